@@ -1,0 +1,20 @@
+# The parts of the tree, in dependency order. Each decides itself what it builds on this platform.
+foreach(part channel host gateway6 gateway5 modscan tests bench)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${part}/CMakeLists.txt)
+    add_subdirectory(${part})
+  endif()
+endforeach()
+
+# The native build also makes the 64-bit Windows build of the same tree (cross-compiled), so that one
+# build command gives everything the tests need.
+if(NOT WIN32 AND NOT QM_NO_WINDOWS)
+  include(ExternalProject)
+  set(QM_WIN64_DIR ${CMAKE_BINARY_DIR}/win64 CACHE INTERNAL "")
+  ExternalProject_Add(win64
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${QM_WIN64_DIR}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-x86_64.cmake
+               -DCMAKE_BUILD_TYPE=Release
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
+endif()
