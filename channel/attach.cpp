@@ -1,0 +1,14 @@
+#include "channel/attach.h"
+
+#include "channel/channel.h"
+
+namespace qm {
+
+void on_load() { set_up(channel()); }
+
+void on_unload() {
+  release_gateway();
+  shut_down(channel());
+}
+
+}  // namespace qm

@@ -1,0 +1,52 @@
+// The library's end of the channel: the state opened at load from the ID file, and the call
+// transaction that every host request goes through.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "channel/mailbox.h"
+#include "channel/os.h"
+
+namespace qm {
+
+struct Channel {
+  std::string init_error;  // empty while the channel is usable; once set, it stays set
+  os::Mapping mapping;
+  os::View view;
+  os::Event request;  // name + "_in", set by us when a request is ready
+  os::Event reply;    // name + "_out", set by the host when the reply is ready
+  std::string call_error;  // the text of the latest failed transaction
+
+  Mailbox mailbox() const { return Mailbox{view.data(), view.size()}; }
+};
+
+// The library's one channel, alive from load to unload.
+Channel& channel();
+
+// The mailbox name from the ID file: the bytes up to the first one that, taken as a signed 8-bit
+// value, is below 32 (a line end, a control character or any byte from 0x80), or to the end.
+// False when the file cannot be opened.
+bool read_id_file(const char* path, std::string& name);
+
+// Opens the channel named by the ID file; a failure is recorded in init_error, never raised.
+void set_up(Channel& ch, const char* id_path = "ID");
+// Closes whatever set-up opened (each owner at most once).
+void shut_down(Channel& ch);
+
+// How a transaction waits: the host gets timeout_ms per wait; after each time-out the prompt is
+// asked whether to wait again. The shipped library always uses the defaults.
+struct Waiting {
+  std::uint32_t timeout_ms = 60000;
+  bool (*retry)(const char* text, const char* caption) = os::ask_retry;
+};
+
+// Runs one request/reply exchange for the request already in the mailbox. True when the host
+// answered with status 0; otherwise call_error holds the host's text or the cancel message, and
+// the caller reports it.
+bool call(Channel& ch, const Waiting& waiting = Waiting{});
+
+// The cancel message of this build's spelling ("canceled" or "cancelled").
+extern const char* const kCancelMessage;
+
+}  // namespace qm

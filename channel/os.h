@@ -1,0 +1,96 @@
+// The operating-system seam of the channel: named shared memory, named auto-reset events and the
+// Retry/Cancel prompt, once for Win32 (os_win32.cpp) and once for POSIX (os_posix.cpp). Nothing
+// else in the library sees a platform header. Each owner type closes its object exactly once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace qm::os {
+
+// A named shared-memory object (Win32 file mapping, POSIX shm file descriptor).
+class Mapping {
+ public:
+  Mapping() = default;
+  ~Mapping() { close(); }
+  Mapping(Mapping&& other) noexcept { swap(other); }
+  Mapping& operator=(Mapping&& other) noexcept { Mapping(std::move(other)).swap(*this); return *this; }
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+
+  explicit operator bool() const { return native_ != nullptr; }
+  void close();
+
+ private:
+  friend struct Access;
+  void swap(Mapping& other) noexcept { std::swap(native_, other.native_); }
+  void* native_ = nullptr;
+};
+
+// A mapped view of a whole Mapping, with the size the system reports for it.
+class View {
+ public:
+  View() = default;
+  ~View() { unmap(); }
+  View(View&& other) noexcept { swap(other); }
+  View& operator=(View&& other) noexcept { View(std::move(other)).swap(*this); return *this; }
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  explicit operator bool() const { return base_ != nullptr; }
+  unsigned char* data() const { return base_; }
+  std::size_t size() const { return size_; }
+  void unmap();
+
+ private:
+  friend struct Access;
+  void swap(View& other) noexcept { std::swap(base_, other.base_); std::swap(size_, other.size_); }
+  unsigned char* base_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// A named auto-reset event (Win32 event, POSIX named semaphore kept at 0 or 1).
+class Event {
+ public:
+  Event() = default;
+  ~Event() { close(); }
+  Event(Event&& other) noexcept { swap(other); }
+  Event& operator=(Event&& other) noexcept { Event(std::move(other)).swap(*this); return *this; }
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  explicit operator bool() const { return native_ != nullptr; }
+  void close();
+
+ private:
+  friend struct Access;
+  void swap(Event& other) noexcept { std::swap(native_, other.native_); }
+  void* native_ = nullptr;
+};
+
+enum class Wait { signalled, timed_out, failed };
+
+// Library side: open what the host created. A failure leaves the owner empty.
+Mapping open_mapping(const std::string& name);
+View map_view(const Mapping& mapping);
+Event open_event(const std::string& name);
+
+bool set_event(Event& event);
+Wait wait_event(Event& event, std::uint32_t timeout_ms);
+
+// Shows the time-out prompt; true only when the user answers Retry. A prompt that cannot be shown
+// counts as no Retry.
+bool ask_retry(const char* text, const char* caption);
+
+// Host side: create fresh objects under unique names and remove their names when done.
+Mapping create_mapping(const std::string& name, std::size_t size);
+Event create_event(const std::string& name);
+void remove_mapping_name(const std::string& name);
+void remove_event_name(const std::string& name);
+
+// A name for a new channel that no other running host uses.
+std::string unique_channel_name();
+
+}  // namespace qm::os

@@ -1,0 +1,148 @@
+// POSIX side of the seam: shm_open/mmap for the mailbox, named semaphores for the events, the
+// controlling terminal for the prompt. Object names are "/" + the channel's names.
+#include "channel/os.h"
+
+#include <fcntl.h>
+#include <semaphore.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace qm::os {
+
+struct Access {
+  static void*& native(Mapping& m) { return m.native_; }
+  static void* native(const Mapping& m) { return m.native_; }
+  static void*& native(Event& e) { return e.native_; }
+  static unsigned char*& base(View& v) { return v.base_; }
+  static std::size_t& size(View& v) { return v.size_; }
+};
+
+namespace {
+
+// The shm descriptor lives in the pointer-sized slot as fd + 1, so that descriptor 0 is not "empty".
+void* fd_to_native(int fd) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1); }
+int native_to_fd(void* native) { return static_cast<int>(reinterpret_cast<std::intptr_t>(native) - 1); }
+
+std::string posix_name(const std::string& name) { return "/" + name; }
+
+Event event_from(sem_t* sem) {
+  Event event;
+  if (sem != SEM_FAILED) Access::native(event) = sem;
+  return event;
+}
+
+}  // namespace
+
+void Mapping::close() {
+  if (native_) ::close(native_to_fd(native_));
+  native_ = nullptr;
+}
+
+void View::unmap() {
+  if (base_) munmap(base_, size_);
+  base_ = nullptr;
+  size_ = 0;
+}
+
+void Event::close() {
+  if (native_) sem_close(static_cast<sem_t*>(native_));
+  native_ = nullptr;
+}
+
+Mapping open_mapping(const std::string& name) {
+  Mapping mapping;
+  int fd = shm_open(posix_name(name).c_str(), O_RDWR, 0);
+  if (fd >= 0) Access::native(mapping) = fd_to_native(fd);
+  return mapping;
+}
+
+View map_view(const Mapping& mapping) {
+  View view;
+  if (!mapping) return view;
+  int fd = native_to_fd(Access::native(mapping));
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_size <= 0) return view;
+  void* base = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (base == MAP_FAILED) return view;
+  Access::base(view) = static_cast<unsigned char*>(base);
+  Access::size(view) = static_cast<std::size_t>(st.st_size);
+  return view;
+}
+
+Event open_event(const std::string& name) { return event_from(sem_open(posix_name(name).c_str(), 0)); }
+
+bool set_event(Event& event) {
+  // An auto-reset event that is already set stays set once: post only from 0.
+  sem_t* sem = static_cast<sem_t*>(Access::native(event));
+  int value = 0;
+  if (sem_getvalue(sem, &value) != 0) return false;
+  return value > 0 || sem_post(sem) == 0;
+}
+
+Wait wait_event(Event& event, std::uint32_t timeout_ms) {
+  sem_t* sem = static_cast<sem_t*>(Access::native(event));
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += timeout_ms / 1000;
+  deadline.tv_nsec += static_cast<long>(timeout_ms % 1000) * 1000000L;
+  if (deadline.tv_nsec >= 1000000000L) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1000000000L;
+  }
+  // An absolute deadline makes a restart after EINTR wait only for the time left.
+  for (;;) {
+    if (sem_clockwait(sem, CLOCK_MONOTONIC, &deadline) == 0) return Wait::signalled;
+    if (errno == EINTR) continue;
+    return errno == ETIMEDOUT ? Wait::timed_out : Wait::failed;
+  }
+}
+
+bool ask_retry(const char* text, const char* caption) {
+  FILE* tty = std::fopen("/dev/tty", "r+");
+  if (!tty) return false;
+  std::fprintf(tty, "\n%s %s\n[R]etry or [C]ancel? ", caption, text);
+  std::fflush(tty);
+  char answer[64] = {};
+  bool retry = std::fgets(answer, sizeof answer, tty) && (answer[0] == 'r' || answer[0] == 'R');
+  std::fclose(tty);
+  return retry;
+}
+
+Mapping create_mapping(const std::string& name, std::size_t size) {
+  Mapping mapping;
+  int fd = shm_open(posix_name(name).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return mapping;
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    ::close(fd);
+    shm_unlink(posix_name(name).c_str());
+    return mapping;
+  }
+  Access::native(mapping) = fd_to_native(fd);
+  return mapping;
+}
+
+Event create_event(const std::string& name) {
+  return event_from(sem_open(posix_name(name).c_str(), O_CREAT | O_EXCL, 0600, 0));
+}
+
+void remove_mapping_name(const std::string& name) { shm_unlink(posix_name(name).c_str()); }
+void remove_event_name(const std::string& name) { sem_unlink(posix_name(name).c_str()); }
+
+std::string unique_channel_name() {
+  static std::atomic<unsigned> counter{0};
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  char name[64];
+  std::snprintf(name, sizeof name, "qm_%d_%lx_%u", static_cast<int>(getpid()),
+                static_cast<unsigned long>(now.tv_nsec), counter++);
+  return name;
+}
+
+}  // namespace qm::os

@@ -1,0 +1,119 @@
+// Win32 side of the seam: the 8-bit forms of the named-object calls and the message box.
+#include "channel/os.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace qm::os {
+
+struct Access {
+  static void*& native(Mapping& m) { return m.native_; }
+  static void* native(const Mapping& m) { return m.native_; }
+  static void*& native(Event& e) { return e.native_; }
+  static unsigned char*& base(View& v) { return v.base_; }
+  static std::size_t& size(View& v) { return v.size_; }
+};
+
+namespace {
+constexpr DWORD kMapReadWrite = 6;          // FILE_MAP_READ | FILE_MAP_WRITE
+constexpr DWORD kEventAllAccess = 0x1F0003;  // EVENT_ALL_ACCESS
+constexpr UINT kRetryCancelError = 0x15;     // MB_RETRYCANCEL | MB_ICONERROR
+}  // namespace
+
+void Mapping::close() {
+  if (native_) CloseHandle(native_);
+  native_ = nullptr;
+}
+
+void View::unmap() {
+  if (base_) UnmapViewOfFile(base_);
+  base_ = nullptr;
+  size_ = 0;
+}
+
+void Event::close() {
+  if (native_) CloseHandle(native_);
+  native_ = nullptr;
+}
+
+Mapping open_mapping(const std::string& name) {
+  Mapping mapping;
+  Access::native(mapping) = OpenFileMappingA(kMapReadWrite, FALSE, name.c_str());
+  return mapping;
+}
+
+View map_view(const Mapping& mapping) {
+  View view;
+  if (!mapping) return view;
+  void* base = MapViewOfFile(Access::native(mapping), kMapReadWrite, 0, 0, 0);
+  if (!base) return view;
+  // The view covers the whole mapping; its committed region is the mailbox's usable size.
+  MEMORY_BASIC_INFORMATION info{};
+  if (VirtualQuery(base, &info, sizeof info) != sizeof info) {
+    UnmapViewOfFile(base);
+    return view;
+  }
+  Access::base(view) = static_cast<unsigned char*>(base);
+  Access::size(view) = info.RegionSize;
+  return view;
+}
+
+Event open_event(const std::string& name) {
+  Event event;
+  Access::native(event) = OpenEventA(kEventAllAccess, FALSE, name.c_str());
+  return event;
+}
+
+bool set_event(Event& event) { return SetEvent(Access::native(event)) != 0; }
+
+Wait wait_event(Event& event, std::uint32_t timeout_ms) {
+  switch (WaitForSingleObject(Access::native(event), timeout_ms)) {
+    case WAIT_OBJECT_0: return Wait::signalled;
+    case WAIT_TIMEOUT: return Wait::timed_out;
+    default: return Wait::failed;
+  }
+}
+
+bool ask_retry(const char* text, const char* caption) {
+  return MessageBoxA(nullptr, text, caption, kRetryCancelError) == IDRETRY;
+}
+
+Mapping create_mapping(const std::string& name, std::size_t size) {
+  Mapping mapping;
+  auto wide = static_cast<unsigned long long>(size);
+  HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+                                static_cast<DWORD>(wide >> 32), static_cast<DWORD>(wide), name.c_str());
+  if (h && GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(h);
+    h = nullptr;
+  }
+  Access::native(mapping) = h;
+  return mapping;
+}
+
+Event create_event(const std::string& name) {
+  Event event;
+  HANDLE h = CreateEventA(nullptr, FALSE, FALSE, name.c_str());
+  if (h && GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(h);
+    h = nullptr;
+  }
+  Access::native(event) = h;
+  return event;
+}
+
+// Named kernel objects vanish with their last handle.
+void remove_mapping_name(const std::string&) {}
+void remove_event_name(const std::string&) {}
+
+std::string unique_channel_name() {
+  static std::atomic<unsigned> counter{0};
+  char name[64];
+  std::snprintf(name, sizeof name, "qm_%lu_%llx_%u", GetCurrentProcessId(),
+                static_cast<unsigned long long>(GetTickCount64()), counter++);
+  return name;
+}
+
+}  // namespace qm::os

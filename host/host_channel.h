@@ -1,0 +1,45 @@
+// The host's end of the channel: creates the mailbox and both events under a fresh name, writes
+// the ID file into the working directory, serves one request at a time, and removes everything
+// when it goes away (also when its creation fails half-way).
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "channel/mailbox.h"
+#include "channel/os.h"
+
+namespace qm::host {
+
+class HostChannel {
+ public:
+  // Throws std::runtime_error naming what could not be made.
+  HostChannel(const std::string& workdir, std::size_t mailbox_size);
+  ~HostChannel();
+  HostChannel(const HostChannel&) = delete;
+  HostChannel& operator=(const HostChannel&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::string& id_path() const { return id_path_; }
+  Mailbox mailbox() const { return Mailbox{view_.data(), view_.size()}; }
+
+  // Waits for the library's "_in" event.
+  os::Wait wait_request(std::uint32_t timeout_ms) { return os::wait_event(request_, timeout_ms); }
+  // Sets the "_out" event once the reply is in the mailbox.
+  void send_reply() { os::set_event(reply_); }
+
+ private:
+  void remove();
+
+  std::string name_;
+  std::string id_path_;
+  os::Mapping mapping_;
+  os::View view_;
+  os::Event request_, reply_;
+};
+
+// Writes a failure reply: the status and the text with its zero byte (cut to fit the mailbox).
+void write_error(Mailbox mb, std::int32_t status, const std::string& text);
+
+}  // namespace qm::host
