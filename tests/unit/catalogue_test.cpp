@@ -1,0 +1,301 @@
+// Request layouts byte for byte, and the reply readers with their bounds.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "bytes.h"
+#include "channel/catalogue.h"
+
+using namespace qmtest;
+
+namespace {
+
+const double x2[] = {0.25, 0.75};
+const double x3[] = {0.1, 0.2, 0.7};
+const qm::RealSpan comp2{x2, 2};
+const qm::RealSpan comp3{x3, 3};
+
+struct RequestCase {
+  const char* what;
+  std::function<bool(qm::Mailbox)> write;
+  Bytes expected;
+};
+
+// Writes a request into a mailbox of 4096 bytes prefilled with 0xEE and returns the bytes up to the
+// first untouched one (the expected length is checked separately by the next byte being 0xEE).
+Bytes written(const RequestCase& c, std::size_t size = 4096) {
+  Bytes box(size, 0xEE);
+  EXPECT_TRUE(c.write(qm::Mailbox{box.data(), box.size()})) << c.what;
+  box.resize(c.expected.size() + 1);
+  return box;
+}
+
+std::vector<RequestCase> request_cases() {
+  using namespace qm::request;
+  return {
+      {"feed property", [](qm::Mailbox mb) { return feed_property(mb, 2, "enthalpy"); },
+       cat({i32(1), i32(2), str("enthalpy")})},
+      {"set product with N = 2",
+       [](qm::Mailbox mb) { return set_product(mb, 1, 350.5, comp2, {"temperature", 300}, {"pressure", 1e5}); },
+       cat({i32(2), i32(1), f64(350.5), f64(0.25), f64(0.75), f64(300), f64(1e5), str("temperature"),
+            str("pressure")})},
+      {"report", [](qm::Mailbox mb) { return report(mb, "Mass balance"); }, cat({i32(3), str("Mass balance")})},
+      {"get parameter", [](qm::Mailbox mb) { return get_parameter(mb, "dp"); }, cat({i32(4), str("dp")})},
+      {"set parameter ab = integer 5",
+       [](qm::Mailbox mb) { return set_parameter(mb, "ab", {qm::kInteger, 0, 5, {}}); },
+       hex("05000000 616200 01000000 05000000")},
+      {"set parameter real", [](qm::Mailbox mb) { return set_parameter(mb, "r", {qm::kReal, 2.5, 9, "x"}); },
+       cat({i32(5), str("r"), i32(0), f64(2.5)})},
+      {"set parameter boolean", [](qm::Mailbox mb) { return set_parameter(mb, "b", {qm::kBoolean, 0, 1, {}}); },
+       cat({i32(5), str("b"), i32(2), i32(1)})},
+      {"set parameter text", [](qm::Mailbox mb) { return set_parameter(mb, "t", {qm::kText, 1, 1, "on"}); },
+       cat({i32(5), str("t"), i32(3), str("on")})},
+      {"set parameter of type 7 sends the type alone",
+       [](qm::Mailbox mb) { return set_parameter(mb, "n", {7, 1, 1, "x"}); }, cat({i32(5), str("n"), i32(7)})},
+      {"compound constant", [](qm::Mailbox mb) { return compound_constant(mb, "casNumber"); },
+       cat({i32(6), str("casNumber")})},
+      {"T-dependent abc at 300 is 16 bytes", [](qm::Mailbox mb) { return t_dependent_property(mb, "abc", 300); },
+       hex("07000000 0000000000c07240 61626300")},
+      {"P-dependent", [](qm::Mailbox mb) { return p_dependent_property(mb, "", 101325); },
+       cat({i32(8), f64(101325), str("")})},
+      {"single phase with N = 3",
+       [](qm::Mailbox mb) { return single_phase_property(mb, "density", "Liquid", 300, 1e5, comp3); },
+       cat({i32(9), f64(300), f64(1e5), f64(0.1), f64(0.2), f64(0.7), str("density"), str("Liquid")})},
+      {"two phase with N = 2",
+       [](qm::Mailbox mb) { return two_phase_property(mb, "kvalue", "Vapor", "Liquid", 300, 1e5, comp2, comp2); },
+       cat({i32(10), f64(300), f64(1e5), f64(0.25), f64(0.75), f64(0.25), f64(0.75), str("kvalue"), str("Vapor"),
+            str("Liquid")})},
+      {"unit of measure", [](qm::Mailbox mb) { return unit_of_measure(mb, "enthalpy"); },
+       cat({i32(11), str("enthalpy")})},
+      {"unit-operation name", [](qm::Mailbox mb) { return unit_operation_name(mb); }, i32(12)},
+      {"number of feeds", [](qm::Mailbox mb) { return number_of_feeds(mb); }, i32(13)},
+      {"number of products", [](qm::Mailbox mb) { return number_of_products(mb); }, i32(14)},
+      {"feed equilibrium", [](qm::Mailbox mb) { return feed_equilibrium(mb, -1); }, cat({i32(15), i32(-1)})},
+      {"equilibrium", [](qm::Mailbox mb) { return equilibrium(mb, comp2, {"T", 300}, {"P", 2e5}); },
+       cat({i32(16), f64(0.25), f64(0.75), f64(300), f64(2e5), str("T"), str("P")})},
+      {"equilibrium property",
+       [](qm::Mailbox mb) { return equilibrium_property(mb, "enthalpy", comp2, {"T", 300}, {"P", 2e5}); },
+       cat({i32(17), f64(0.25), f64(0.75), f64(300), f64(2e5), str("T"), str("P"), str("enthalpy")})},
+      {"log message", [](qm::Mailbox mb) { return log_message(mb, "hello", qm::LogBound::scilab6); },
+       cat({i32(18), str("hello")})},
+  };
+}
+
+TEST(Requests, LayoutsAreByteExact) {
+  for (const RequestCase& c : request_cases()) {
+    Bytes expected = c.expected;
+    expected.push_back(0xEE);  // nothing written past the request
+    EXPECT_EQ(written(c), expected) << c.what;
+  }
+}
+
+TEST(Requests, SetProductOffsetsWithTwoCompounds) {
+  Bytes box(256, 0);
+  ASSERT_TRUE(qm::request::set_product({box.data(), box.size()}, 1, 9, comp2, {"abc", 5}, {"de", 7}));
+  auto real_at = [&](std::size_t offset) {
+    double v;
+    std::memcpy(&v, &box[offset], 8);
+    return v;
+  };
+  EXPECT_EQ(real_at(16), 0.25);
+  EXPECT_EQ(real_at(24), 0.75);
+  EXPECT_EQ(real_at(32), 5);
+  EXPECT_EQ(real_at(40), 7);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(&box[48])), "abc");
+}
+
+TEST(Requests, RowAndColumnCompositionsAreTheSameBytes) {
+  // The gateway hands a row and a column over as the same contiguous values.
+  Bytes a(128, 0), b(128, 0);
+  const double column[] = {0.1, 0.2, 0.7};
+  ASSERT_TRUE(qm::request::equilibrium({a.data(), a.size()}, comp3, {"T", 1}, {"P", 2}));
+  ASSERT_TRUE(qm::request::equilibrium({b.data(), b.size()}, {column, 3}, {"T", 1}, {"P", 2}));
+  EXPECT_EQ(a, b);
+}
+
+TEST(Requests, LogMessageBoundPerGateway) {
+  struct Case {
+    std::size_t length;
+    qm::LogBound bound;
+    bool whole;
+  } cases[] = {
+      {2039, qm::LogBound::scilab6, true},  {2040, qm::LogBound::scilab6, false},
+      {2040, qm::LogBound::scilab5, true},  {2041, qm::LogBound::scilab5, false},
+      {5000, qm::LogBound::scilab6, false}, {0, qm::LogBound::scilab6, true},
+  };
+  for (const Case& c : cases) {
+    std::string message(c.length, 'm');
+    Bytes box(4096, 0xEE);
+    ASSERT_TRUE(qm::request::log_message({box.data(), box.size()}, message, c.bound));
+    std::string sent(reinterpret_cast<char*>(&box[4]));
+    if (c.whole) {
+      EXPECT_EQ(sent, message) << c.length;
+    } else {
+      EXPECT_EQ(sent, std::string(2030, 'm') + "...") << c.length;
+      EXPECT_EQ(box[2038], 0xEE) << "the cut request ends at offset 2037";
+    }
+  }
+}
+
+TEST(Requests, RequestThatDoesNotFitIsRefusedUntouched) {
+  for (const RequestCase& c : request_cases()) {
+    // One byte short of the request, and an empty mailbox.
+    for (std::size_t size : {c.expected.size() - 1, std::size_t{0}}) {
+      Bytes box(c.expected.size(), 0xEE);
+      EXPECT_FALSE(c.write({box.data(), size})) << c.what << " in " << size << " bytes";
+      EXPECT_EQ(box, Bytes(c.expected.size(), 0xEE)) << c.what << ": nothing may be written";
+    }
+    // Exactly the request's size fits.
+    Bytes box(c.expected.size(), 0xEE);
+    EXPECT_TRUE(c.write({box.data(), box.size()})) << c.what;
+  }
+}
+
+// Reply readers ---------------------------------------------------------------------------------
+
+qm::Mailbox box_of(Bytes& b) { return {b.data(), b.size()}; }
+
+TEST(Replies, ShapeCodesGiveOneNOrNSquaredValues) {
+  struct Case {
+    std::int32_t shape;
+    qm::Block block;
+    std::size_t count;
+  } cases[] = {{0, qm::Block::scalar, 1}, {1, qm::Block::vector, 3}, {-1, qm::Block::vector, 3},
+               {2, qm::Block::matrix, 9}, {7, qm::Block::matrix, 9}};
+  for (const Case& c : cases) {
+    Bytes reply = i32(0);
+    reply = cat({reply, i32(c.shape)});
+    for (std::size_t i = 0; i < c.count; ++i) reply = cat({reply, f64(i + 0.5)});
+    qm::Shaped out;
+    ASSERT_EQ(qm::reply::shaped(box_of(reply), 3, out), qm::Parse::ok) << c.shape;
+    EXPECT_EQ(out.block, c.block);
+    ASSERT_EQ(out.values.count, c.count);
+    EXPECT_EQ(out.values.at(c.count - 1), c.count - 0.5);
+  }
+}
+
+TEST(Replies, ParameterOfEveryTypeAndAnUnknownOne) {
+  Bytes real = cat({i32(0), i32(0), f64(1.5)}), integer = cat({i32(0), i32(1), i32(7)}),
+        boolean = cat({i32(0), i32(2), i32(1)}), text = cat({i32(0), i32(3), str("on")}),
+        unknown = cat({i32(0), i32(-1), i32(0)});
+  qm::Parameter p;
+  ASSERT_EQ(qm::reply::parameter(box_of(real), p), qm::Parse::ok);
+  EXPECT_EQ(p.real, 1.5);
+  ASSERT_EQ(qm::reply::parameter(box_of(integer), p), qm::Parse::ok);
+  EXPECT_EQ(p.integer, 7);
+  ASSERT_EQ(qm::reply::parameter(box_of(boolean), p), qm::Parse::ok);
+  EXPECT_EQ(p.type, qm::kBoolean);
+  EXPECT_EQ(p.integer, 1);
+  ASSERT_EQ(qm::reply::parameter(box_of(text), p), qm::Parse::ok);
+  EXPECT_EQ(p.text, "on");
+  EXPECT_EQ(qm::reply::parameter(box_of(unknown), p), qm::Parse::unknown_code);
+}
+
+TEST(Replies, ConstantAsNumbersOrAsTexts) {
+  Bytes numbers = cat({i32(0), i32(0), f64(18.0), f64(46.1)});
+  Bytes texts = cat({i32(0), i32(1), str("water"), str(""), str("ethanol")});
+  qm::Constant c;
+  ASSERT_EQ(qm::reply::constant(box_of(numbers), 2, c), qm::Parse::ok);
+  EXPECT_EQ(c.numbers.at(1), 46.1);
+  ASSERT_EQ(qm::reply::constant(box_of(texts), 3, c), qm::Parse::ok);
+  ASSERT_EQ(c.texts.count, 3);
+  EXPECT_EQ(qm::next_text(c.texts), "water");
+  EXPECT_EQ(qm::next_text(c.texts), "");
+  EXPECT_EQ(qm::next_text(c.texts), "ethanol");
+  EXPECT_EQ(c.texts.count, 0);
+}
+
+TEST(Replies, TwoPhaseOrderCodeThreeWithTwoCompounds) {
+  Bytes reply = cat({i32(0), i32(3), f64(1), f64(2), f64(3), f64(4)});
+  qm::TwoPhase t;
+  ASSERT_EQ(qm::reply::two_phase(box_of(reply), 2, t), qm::Parse::ok);
+  EXPECT_EQ(t.blocks, 2);
+  EXPECT_EQ(t.first.bytes, reply.data() + 8);
+  EXPECT_EQ(t.second.bytes, reply.data() + 24);
+  EXPECT_EQ(t.second.at(1), 4);
+  Bytes bad = cat({i32(0), i32(5)});
+  EXPECT_EQ(qm::reply::two_phase(box_of(bad), 2, t), qm::Parse::unknown_code);
+}
+
+TEST(Replies, EquilibriumWithNoPhasesHoldsOnlyTheStateScalars) {
+  Bytes reply = cat({i32(0), i32(0), f64(350), f64(1e5)});
+  qm::Equilibrium e;
+  ASSERT_EQ(qm::reply::equilibrium(box_of(reply), 3, e), qm::Parse::ok);
+  EXPECT_EQ(e.phases, 0);
+  EXPECT_EQ(e.first, 350);
+  EXPECT_EQ(e.second, 1e5);
+}
+
+TEST(Replies, EquilibriumWithTwoPhases) {
+  Bytes reply = cat({i32(0), i32(2), i32(3), i32(1), f64(0.4), f64(0.6), f64(0.1), f64(0.9), f64(0.2), f64(0.8),
+                     f64(0.3), f64(0.7), f64(350), f64(2e5)});
+  qm::Equilibrium e;
+  ASSERT_EQ(qm::reply::equilibrium(box_of(reply), 3, e), qm::Parse::ok);
+  EXPECT_EQ(e.index(0), 3);
+  EXPECT_EQ(e.index(1), 1);
+  EXPECT_EQ(e.values.at(1), 0.6);
+  EXPECT_EQ(e.compositions.count, 6u);
+  EXPECT_EQ(e.second, 2e5);
+  Bytes negative = cat({i32(0), i32(-1), f64(0), f64(0)});
+  EXPECT_EQ(qm::reply::equilibrium(box_of(negative), 3, e), qm::Parse::malformed);
+}
+
+// Every complete reply read back, and every truncation of it refused without reading past the end.
+TEST(Replies, TruncatedRepliesAreMalformed) {
+  struct Case {
+    const char* what;
+    Bytes reply;
+    std::function<qm::Parse(qm::Mailbox)> read;
+  };
+  const std::int32_t n = 2;
+  std::vector<Case> cases = {
+      {"shaped", cat({i32(0), i32(2), f64(1), f64(2), f64(3), f64(4)}),
+       [](qm::Mailbox mb) { qm::Shaped o; return qm::reply::shaped(mb, n, o); }},
+      {"parameter text", cat({i32(0), i32(3), str("abc")}),
+       [](qm::Mailbox mb) { qm::Parameter o; return qm::reply::parameter(mb, o); }},
+      {"parameter real", cat({i32(0), i32(0), f64(1)}),
+       [](qm::Mailbox mb) { qm::Parameter o; return qm::reply::parameter(mb, o); }},
+      {"constant texts", cat({i32(0), i32(1), str("a"), str("bc")}),
+       [](qm::Mailbox mb) { qm::Constant o; return qm::reply::constant(mb, n, o); }},
+      {"constant numbers", cat({i32(0), i32(0), f64(1), f64(2)}),
+       [](qm::Mailbox mb) { qm::Constant o; return qm::reply::constant(mb, n, o); }},
+      {"reals", cat({i32(0), f64(1), f64(2)}),
+       [](qm::Mailbox mb) { qm::Reals o; return qm::reply::reals(mb, n, o); }},
+      {"two phase", cat({i32(0), i32(4), f64(1), f64(2), f64(3), f64(4), f64(5), f64(6), f64(7), f64(8)}),
+       [](qm::Mailbox mb) { qm::TwoPhase o; return qm::reply::two_phase(mb, n, o); }},
+      {"text", cat({i32(0), str("Mixer")}),
+       [](qm::Mailbox mb) { std::string_view o; return qm::reply::text(mb, o); }},
+      {"count", cat({i32(0), i32(2)}), [](qm::Mailbox mb) { std::int32_t o; return qm::reply::count(mb, o); }},
+      {"equilibrium", cat({i32(0), i32(1), i32(1), f64(1), f64(0.5), f64(0.5), f64(300), f64(1e5)}),
+       [](qm::Mailbox mb) { qm::Equilibrium o; return qm::reply::equilibrium(mb, n, o); }},
+      {"real", cat({i32(0), f64(4)}), [](qm::Mailbox mb) { double o; return qm::reply::real(mb, o); }},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t size = 0; size <= c.reply.size(); ++size) {
+      // An exactly sized heap copy, so that a read past the end is caught by the sanitizers too.
+      std::vector<unsigned char> box(c.reply.begin(), c.reply.begin() + size);
+      qm::Parse expected = size == c.reply.size() ? qm::Parse::ok : qm::Parse::malformed;
+      EXPECT_EQ(c.read({box.data(), box.size()}), expected) << c.what << " in " << size << " of " << c.reply.size();
+    }
+  }
+}
+
+TEST(Replies, NegativeCompoundCountIsMalformed) {
+  Bytes reply = cat({i32(0), i32(0), f64(1)});
+  qm::Shaped s;
+  qm::Reals r;
+  EXPECT_EQ(qm::reply::shaped(box_of(reply), -1, s), qm::Parse::malformed);
+  EXPECT_EQ(qm::reply::reals(box_of(reply), -1, r), qm::Parse::malformed);
+}
+
+TEST(Replies, HugeCountsDoNotWrapAround) {
+  // N = 65536 makes N x N = 2^32 reals: refused, not wrapped to a small size.
+  Bytes reply = cat({i32(0), i32(2), f64(1)});
+  qm::Shaped s;
+  EXPECT_EQ(qm::reply::shaped(box_of(reply), 65536, s), qm::Parse::malformed);
+  Bytes eq = cat({i32(0), i32(0x7fffffff), f64(1)});
+  qm::Equilibrium e;
+  EXPECT_EQ(qm::reply::equilibrium(box_of(eq), 0x7fffffff, e), qm::Parse::malformed);
+}
+
+}  // namespace
