@@ -1,5 +1,5 @@
 # The parts of the tree, in dependency order. Each decides itself what it builds on this platform.
-foreach(part channel host gateway6 gateway5 modscan tests bench)
+foreach(part channel host gateway6 gateway5 modscan windows tests bench fuzz)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${part}/CMakeLists.txt)
     add_subdirectory(${part})
   endif()
