@@ -1,0 +1,34 @@
+#include "gateway6/call.h"
+
+namespace qm::gw {
+
+bool api_failed(SciErr err) {
+  if (!err.iErr) return false;
+  printError(&err, 0);
+  return true;
+}
+
+bool transact(const Call& c, bool fits) {
+  if (!fits) {
+    too_large(c);
+    return false;
+  }
+  Channel& ch = channel();
+  if (call(ch)) return true;
+  Scierror(999, "%s\n", ch.call_error.c_str());
+  return false;
+}
+
+bool parsed(const Call& c, Parse result) {
+  if (result == Parse::ok) return true;
+  internal_error(c);
+  return false;
+}
+
+void too_large(const Call& c) {
+  Scierror(999, "%s: arguments too large for the unit operation's mailbox\n", c.name);
+}
+
+void internal_error(const Call& c) { Scierror(999, "%s: internal error\n", c.name); }
+
+}  // namespace qm::gw

@@ -1,0 +1,39 @@
+// One call of a registered function: the name Scilab called it by and its API context, and the
+// steps every function shares once its arguments are read: the transaction and the reply check.
+#pragma once
+
+#include <cstdint>
+
+#include "channel/catalogue.h"
+#include "channel/channel.h"
+#include "gateway6/scilab_api.h"
+#include "gateway6/state.h"
+
+namespace qm::gw {
+
+struct Call {
+  char* name;
+  void* ctx;
+};
+
+// Prints an error returned by Scilab's API; true when there was one.
+bool api_failed(SciErr err);
+
+// The mailbox and the compound count, as the catalogue takes them.
+inline Mailbox mailbox() { return channel().mailbox(); }
+inline std::int32_t compounds() { return state().compound_count; }
+
+// Runs the transaction for a request the catalogue has just laid out (fits is the writer's
+// result). A request that does not fit is refused before anything is signalled.
+bool transact(const Call& c, bool fits);
+
+// "%s: arguments too large for the unit operation's mailbox\n": nothing was written or sent.
+void too_large(const Call& c);
+
+// Accepts a parsed reply; a reply outside its tables or leading outside the mailbox is refused.
+bool parsed(const Call& c, Parse result);
+
+// "%s: internal error\n": a reply the gateway cannot turn into results.
+void internal_error(const Call& c);
+
+}  // namespace qm::gw

@@ -1,0 +1,239 @@
+#include "gateway6/readers.h"
+
+#include <cmath>
+
+namespace qm::gw {
+
+namespace {
+
+bool address(const Call& c, int pos, int*& addr) { return !api_failed(getVarAddressFromPosition(c.ctx, pos, &addr)); }
+
+bool is_scalar(int rows, int cols) { return rows == 1 && cols == 1; }
+
+bool scalar_error(const Call& c, int pos) {
+  Scierror(999, "%s: expected a scalar for input argument %d\n", c.name, pos);
+  return false;
+}
+
+// The one element of an integer matrix of element type T, or the scalar error.
+template <class T, class Get>
+bool element(const Call& c, int* addr, int pos, Get get, T& value) {
+  int rows = 0, cols = 0;
+  T* data = nullptr;
+  if (api_failed(get(c.ctx, addr, &rows, &cols, &data))) return false;
+  if (!is_scalar(rows, cols)) return scalar_error(c, pos);
+  value = data[0];
+  return true;
+}
+
+// The low 32 bits of v, taken as signed.
+template <class T>
+std::int32_t low_bits(T v) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+
+}  // namespace
+
+bool read_string(const Call& c, int pos, int buffer, std::string_view& out) {
+  int* addr = nullptr;
+  if (!address(c, pos, addr)) return false;
+  if (!isStringType(c.ctx, addr)) {
+    Scierror(999, "%s: wrong type for input argument %d: a string was expected\n", c.name, pos);
+    return false;
+  }
+  int rows = 0, cols = 0;
+  if (api_failed(getMatrixOfString(c.ctx, addr, &rows, &cols, nullptr, nullptr))) return false;
+  if (!is_scalar(rows, cols)) {
+    Scierror(999, "%s: expected string for argument %d\n", c.name, pos);
+    return false;
+  }
+  int length = 0;
+  if (api_failed(getMatrixOfString(c.ctx, addr, &rows, &cols, &length, nullptr))) return false;
+  std::vector<char>& text = state().text[buffer];
+  text.resize(static_cast<std::size_t>(length) + 1);
+  text[length] = '\0';
+  char* data = text.data();
+  if (length != 0 && api_failed(getMatrixOfString(c.ctx, addr, &rows, &cols, &length, &data))) return false;
+  out = std::string_view(text.data(), static_cast<std::size_t>(length));
+  return true;
+}
+
+bool read_real(const Call& c, int pos, double& out) {
+  int* addr = nullptr;
+  int type = 0;
+  if (!address(c, pos, addr) || api_failed(getVarType(c.ctx, addr, &type))) return false;
+  if (type != sci_matrix) {
+    Scierror(999, "%s: unexpected data type for input argument %d\n", c.name, pos);
+    return false;
+  }
+  if (isVarComplex(c.ctx, addr)) {
+    Scierror(999, "%s: unexpected complex data for input argument %d; real data expected\n", c.name, pos);
+    return false;
+  }
+  int rows = 0, cols = 0;
+  double* data = nullptr;
+  if (api_failed(getMatrixOfDouble(c.ctx, addr, &rows, &cols, &data))) return false;
+  if (!is_scalar(rows, cols)) return scalar_error(c, pos);
+  out = data[0];
+  return true;
+}
+
+bool integer_matrix_value(const Call& c, int* addr, int pos, std::int32_t& out) {
+  int precision = 0;
+  if (api_failed(getMatrixOfIntegerPrecision(c.ctx, addr, &precision))) return false;
+  switch (precision) {
+    case SCI_INT8: {
+      char v;
+      if (!element(c, addr, pos, getMatrixOfInteger8, v)) return false;
+      out = static_cast<signed char>(v);
+      return true;
+    }
+    case SCI_INT16: {
+      short v;
+      if (!element(c, addr, pos, getMatrixOfInteger16, v)) return false;
+      out = v;
+      return true;
+    }
+    case SCI_INT32: {
+      int v;
+      if (!element(c, addr, pos, getMatrixOfInteger32, v)) return false;
+      out = v;
+      return true;
+    }
+    case SCI_INT64: {
+      long long v;
+      if (!element(c, addr, pos, getMatrixOfInteger64, v)) return false;
+      out = low_bits(v);
+      return true;
+    }
+    case SCI_UINT8: {
+      unsigned char v;
+      if (!element(c, addr, pos, getMatrixOfUnsignedInteger8, v)) return false;
+      out = v;
+      return true;
+    }
+    case SCI_UINT16: {
+      unsigned short v;
+      if (!element(c, addr, pos, getMatrixOfUnsignedInteger16, v)) return false;
+      out = v;
+      return true;
+    }
+    case SCI_UINT32: {
+      unsigned int v;
+      if (!element(c, addr, pos, getMatrixOfUnsignedInteger32, v)) return false;
+      out = low_bits(v);
+      return true;
+    }
+    case SCI_UINT64: {
+      unsigned long long v;
+      if (!element(c, addr, pos, getMatrixOfUnsignedInteger64, v)) return false;
+      out = low_bits(v);
+      return true;
+    }
+    default:
+      Scierror(999, "%s: unknown/unsupported integer precision input argument %d\n", c.name, pos);
+      return false;
+  }
+}
+
+bool read_integer(const Call& c, int pos, std::int32_t& out) {
+  int* addr = nullptr;
+  if (!address(c, pos, addr)) return false;
+  if (isIntegerType(c.ctx, addr)) {
+    std::int32_t value = 0;
+    if (!integer_matrix_value(c, addr, pos, value)) return false;
+    out = value;
+    return true;
+  }
+  if (!isDoubleType(c.ctx, addr)) {
+    Scierror(999, "%s: wrong type for input argument %d: an integer was expected\n", c.name, pos);
+    return false;
+  }
+  if (isVarComplex(c.ctx, addr)) {
+    Scierror(999, "%s: unexpected complex data for input argument %d; integer data expected\n", c.name, pos);
+    return false;
+  }
+  int rows = 0, cols = 0;
+  double* data = nullptr;
+  if (api_failed(getMatrixOfDouble(c.ctx, addr, &rows, &cols, &data))) return false;
+  if (!is_scalar(rows, cols)) return scalar_error(c, pos);
+  // Half up; a value with no int32 (NaN, infinite, out of range) is refused rather than wrapped.
+  double rounded = std::floor(data[0] + 0.5);
+  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
+    Scierror(999, "%s: expected an integer value for input argument %d\n", c.name, pos);
+    return false;
+  }
+  out = static_cast<std::int32_t>(rounded);
+  return true;
+}
+
+bool read_string_vector(const Call& c, int pos, std::vector<std::string>& out) {
+  int* addr = nullptr;
+  if (!address(c, pos, addr)) return false;
+  if (isEmptyMatrix(c.ctx, addr)) {
+    out.clear();
+    return true;
+  }
+  int rows = 0, cols = 0;
+  if (isStringType(c.ctx, addr) && api_failed(getMatrixOfString(c.ctx, addr, &rows, &cols, nullptr, nullptr)))
+    return false;
+  if (!isStringType(c.ctx, addr) || (rows != 1 && cols != 1)) {
+    Scierror(999, "%s: wrong type for input argument %d: a string vector was expected\n", c.name, pos);
+    return false;
+  }
+  std::size_t n = static_cast<std::size_t>(rows > cols ? rows : cols);
+  std::vector<int> lengths(n);
+  if (api_failed(getMatrixOfString(c.ctx, addr, &rows, &cols, lengths.data(), nullptr))) return false;
+  out.resize(n);
+  std::size_t total = n;
+  for (int length : lengths) total += static_cast<std::size_t>(length);
+  std::vector<char> area(total);
+  std::vector<char*> strings(n);
+  for (std::size_t i = 0, at = 0; i < n; at += static_cast<std::size_t>(lengths[i]) + 1, ++i) strings[i] = &area[at];
+  if (api_failed(getMatrixOfString(c.ctx, addr, &rows, &cols, lengths.data(), strings.data()))) return false;
+  for (std::size_t i = 0; i < n; ++i) out[i].assign(strings[i], static_cast<std::size_t>(lengths[i]));
+  return true;
+}
+
+bool read_composition(const Call& c, int pos, LengthMessage wording, RealSpan& out) {
+  const std::int32_t n = compounds();
+  auto length_error = [&] {
+    const char plural = n == 1 ? ' ' : 's';
+    switch (wording) {
+      case LengthMessage::values:
+        Scierror(999, "%s: invalid number of values for argument %d\n", c.name, pos);
+        break;
+      case LengthMessage::mole_fraction:
+        Scierror(999, "%s: unexpected length of mole fraction array, expected %d element%c\n", c.name, n, plural);
+        break;
+      case LengthMessage::mole_fraction_1:
+        Scierror(999, "%s: unexpected length of mole fraction 1 array, expected %d element%c\n", c.name, n, plural);
+        break;
+      case LengthMessage::mole_fraction_2:
+        Scierror(999, "%s: unexpected length of mole fraction 2 array, expected %d element%c\n", c.name, n, plural);
+        break;
+    }
+    return false;
+  };
+  int* addr = nullptr;
+  int type = 0;
+  if (!address(c, pos, addr)) return false;
+  if (isEmptyMatrix(c.ctx, addr)) return length_error();
+  if (api_failed(getVarType(c.ctx, addr, &type))) return false;
+  if (type != sci_matrix) {
+    Scierror(999, "%s: unexpected data type for input argument %d\n", c.name, pos);
+    return false;
+  }
+  if (isVarComplex(c.ctx, addr)) {
+    Scierror(999, "%s: unexpected complex data for input argument %d; real data expected\n", c.name, pos);
+    return false;
+  }
+  int rows = 0, cols = 0;
+  double* data = nullptr;
+  if (api_failed(getMatrixOfDouble(c.ctx, addr, &rows, &cols, &data))) return false;
+  if (!((rows == 1 && cols == n) || (rows == n && cols == 1))) return length_error();
+  out = RealSpan{data, static_cast<std::size_t>(n)};
+  return true;
+}
+
+}  // namespace qm::gw

@@ -1,0 +1,19 @@
+// Loads the Quillmere gateway into Scilab 6: the library `functions` lying next to this file.
+// Usage: exec loader.sce
+
+mode(-1);
+
+if isdef("qmInit") then
+    mprintf("Quillmere gateway: already loaded, not loading it again.\n");
+else
+    quillmere_lib = fullfile(get_absolute_file_path("loader.sce"), "functions" + getdynlibext());
+    quillmere_names = ["qmInit", "getFeedProp", "setProduct", "setReport", "getParameter", ..
+                       "setParameter", "logMessage", "getCompoundConstant", "getTDependentProperty", ..
+                       "getPDependentProperty", "getSinglePhaseProperty", "getTwoPhaseProperty", ..
+                       "getPropertyUnitOfMeasure", "getUnitOperationName", "getNumberOfFeeds", ..
+                       "getNumberOfProducts", "getFeedEquilibrium", "getEquilibrium", ..
+                       "getEquilibriumProperty"];
+    addinter(quillmere_lib, "QuillmereFunctions", quillmere_names);
+    mprintf("Quillmere gateway: %d functions loaded from %s\n", size(quillmere_names, "*"), quillmere_lib);
+    clear quillmere_lib quillmere_names;
+end
