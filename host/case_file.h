@@ -1,0 +1,114 @@
+// The case file: the unit operation as the host sees it (docs/case-file.md). Loaded and checked
+// whole before Scilab starts, so that a fault is reported with its place in the document.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/request.h"
+
+namespace qm::host {
+
+// A fault in the case file, its text naming the file and the place ("case.json: feeds[\"1\"]: ...").
+struct CaseError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A property answer in reply form: shape code (or order code) and the reals as sent.
+struct Shaped {
+  std::int32_t code = 0;
+  std::vector<double> values;   // as sent, column-major
+  std::vector<double> second;   // two-phase orders 3 and 4
+};
+
+// A T- or P-dependent property: N values, constant or tabulated over increasing points.
+struct Curve {
+  std::vector<double> at;                  // empty: the same values everywhere
+  std::vector<std::vector<double>> values;  // one row of N per point (one row when at is empty)
+};
+
+struct PhaseAnswer {
+  std::int32_t index = 0;  // 1-based position in the phase-label list
+  double value = 0;
+  std::vector<double> composition;
+};
+
+struct EquilibriumAnswer {
+  std::vector<PhaseAnswer> phases;
+  double state[2] = {0, 0};
+};
+
+struct EquilibriumEntry {
+  std::string names[2];
+  std::optional<std::vector<double>> values;  // the two specification values, when they must match
+  std::optional<EquilibriumAnswer> answer;
+  std::map<std::string, double> properties;
+};
+
+struct Parameter {
+  std::int32_t type = 0;  // 0 real, 1 integer, 2 boolean, 3 text, other: answered raw without value
+  double real = 0;
+  std::int32_t integer = 0;  // integer and boolean
+  std::string text;
+};
+
+// Picks requests by code and by decoded fields.
+struct Match {
+  std::int32_t code = 0;
+  Json fields = Json::object();
+};
+
+struct Injection {
+  Match match;
+  std::int32_t status = 0;  // 0: answer as usual (after the delay)
+  std::string text;
+  double delay = 0;          // seconds
+  std::int64_t times = -1;   // -1: every matching request
+};
+
+struct Expected {
+  Match match;
+  std::int32_t status = 0;
+  std::string text;
+  Json reply;  // record form, for status 0
+};
+
+struct Case {
+  std::string file;  // the name used in messages (the path as given)
+  std::optional<std::string> name;
+  std::optional<std::int32_t> feed_count, product_count;
+  std::int32_t n = 0;
+  std::vector<std::string> compounds;  // empty when only the count was given
+  std::vector<std::string> phases;
+  std::map<std::int32_t, std::map<std::string, Shaped>> feeds;
+  std::map<std::string, Json> constants;  // reply form of request 6
+  std::map<std::string, Curve> t_dependent, p_dependent;
+  std::map<std::string, std::map<std::string, Shaped>> single_phase;  // property, phase
+  std::map<std::string, std::map<std::string, std::map<std::string, Shaped>>> two_phase;  // property, phase 1, phase 2
+  std::map<std::string, std::string> units;
+  std::map<std::int32_t, EquilibriumAnswer> feed_equilibrium;
+  std::vector<EquilibriumEntry> equilibrium;
+  std::map<std::string, Parameter> parameters;
+  std::vector<Injection> inject;
+  std::optional<std::vector<Expected>> strict;
+  std::size_t mailbox = 1 << 20;
+};
+
+// Parses a case document; file is the name used in messages.
+Case parse_case(const std::string& text, const std::string& file);
+// Reads and parses a case file.
+Case load_case(const std::string& path);
+
+// The record form of a two-phase answer, a feed or single-phase value, an equilibrium.
+Json shaped_reply(const Shaped& value);
+Json two_phase_reply(const Shaped& value);
+Json equilibrium_reply(const EquilibriumAnswer& answer);
+
+// The request code named by a number or a request name; 0 when none.
+std::int32_t code_of(const Json& request);
+
+}  // namespace qm::host

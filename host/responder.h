@@ -1,0 +1,79 @@
+// Answers decoded requests from a case, and keeps what the script did (products set, parameters
+// written, log messages, reports) for the summary.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/case_file.h"
+#include "host/request.h"
+
+namespace qm::host {
+
+struct Answer {
+  std::int32_t status = 0;  // non-zero: text is the error
+  std::string text;
+  Json reply = Json::object();  // record form, for status 0
+  double delay = 0;             // seconds to wait before answering
+};
+
+struct ProductSet {
+  double value = 0;  // argument 2 of setProduct
+  std::vector<double> composition;
+  std::string names[2];
+  double values[2] = {0, 0};
+  int times = 0;  // how often the script set this product
+};
+
+struct ParameterWrite {
+  std::string name;
+  Json before, after;  // values as the record shows them
+};
+
+struct Report {
+  std::string text;
+  std::optional<std::vector<std::string>> lines;  // empty when "Report.txt" was missing
+};
+
+class Responder {
+ public:
+  // workdir is Scilab's working directory, where the gateway leaves "Report.txt".
+  Responder(Case c, std::string workdir);
+
+  // The answer to a decoded request. A report request gains the field "report lines".
+  Answer answer(Request& request);
+  // Ends the run: expected requests of strict mode that never came become failures.
+  void finish();
+
+  const Case& scenario() const { return case_; }
+  const std::map<std::int32_t, ProductSet>& products() const { return products_; }
+  const std::vector<ParameterWrite>& parameter_writes() const { return writes_; }
+  const std::vector<std::string>& log_messages() const { return logs_; }
+  const std::vector<Report>& reports() const { return reports_; }
+  // Strict-mode differences, in order; empty when the run kept to the expected requests.
+  const std::vector<std::string>& failures() const { return failures_; }
+
+ private:
+  void take_effects(const Request& request);  // of a request answered with status 0
+  Answer from_case(const Request& request);
+  Answer from_strict(const Request& request);
+  Answer missing(const std::string& what) const;
+
+  Case case_;
+  std::string workdir_;
+  std::map<std::int32_t, ProductSet> products_;
+  std::vector<ParameterWrite> writes_;
+  std::vector<std::string> logs_;
+  std::vector<Report> reports_;
+  std::vector<std::string> failures_;
+  std::size_t next_expected_ = 0;
+  std::size_t seq_ = 0;
+};
+
+// Whether a request has the code and every field that a match names.
+bool matches(const Match& match, const Request& request);
+
+}  // namespace qm::host

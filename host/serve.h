@@ -1,0 +1,39 @@
+// The serve loop: waits for the library's requests in short slices (so that the end of Scilab, a
+// time-out or a signal is noticed), answers each from the responder, and writes the traffic record.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <ostream>
+
+#include "host/host_channel.h"
+#include "host/responder.h"
+
+namespace qm::host {
+
+class Server {
+ public:
+  // record (one JSON object per line) and trace (a line per request for a person) may be null.
+  Server(HostChannel& channel, Responder& responder, std::ostream* record, std::ostream* trace)
+      : channel_(channel), responder_(responder), record_(record), trace_(trace) {}
+
+  // Serves until keep_going() turns false; it is asked between slices of slice_ms and during delays.
+  // Throws std::runtime_error when waiting on the request event fails.
+  void serve(const std::function<bool()>& keep_going, std::uint32_t slice_ms = 50);
+
+  // Requests served, by code (0 for those that could not be decoded).
+  const std::map<std::int32_t, int>& counts() const { return counts_; }
+
+ private:
+  void serve_one(const std::function<bool()>& keep_going, std::uint32_t slice_ms);
+
+  HostChannel& channel_;
+  Responder& responder_;
+  std::ostream* record_;
+  std::ostream* trace_;
+  std::map<std::int32_t, int> counts_;
+  std::int64_t seq_ = 0;
+};
+
+}  // namespace qm::host

@@ -1,0 +1,59 @@
+#include "host/summary.h"
+
+#include "channel/catalogue.h"
+
+namespace qm::host {
+
+namespace {
+
+std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
+
+void print_summary(std::ostream& out, const Responder& responder, const std::map<std::int32_t, int>& counts) {
+  const Case& c = responder.scenario();
+  out << "== qmhost summary: " << (c.name ? *c.name : std::string("unit operation")) << " (" << c.file << ")\n";
+
+  out << "Products set:";
+  if (responder.products().empty()) out << " none";
+  out << "\n";
+  for (const auto& [number, p] : responder.products()) {
+    out << "  product " << number << ": value " << dump(p.value) << ", composition " << dump(Json(p.composition))
+        << ", " << p.names[0] << " = " << dump(p.values[0]) << ", " << p.names[1] << " = " << dump(p.values[1]);
+    if (p.times > 1) out << " (set " << p.times << " times, last shown)";
+    out << "\n";
+  }
+
+  out << "Parameters written:";
+  if (responder.parameter_writes().empty()) out << " none";
+  out << "\n";
+  for (const ParameterWrite& w : responder.parameter_writes())
+    out << "  " << w.name << ": " << dump(w.before) << " -> " << dump(w.after) << "\n";
+
+  out << "Log messages:";
+  if (responder.log_messages().empty()) out << " none";
+  out << "\n";
+  for (const std::string& m : responder.log_messages()) out << "  " << m << "\n";
+
+  out << "Reports:";
+  if (responder.reports().empty()) out << " none";
+  out << "\n";
+  for (const Report& r : responder.reports()) {
+    out << "  text: " << r.text << "\n";
+    if (!r.lines) {
+      out << "  (no \"Report.txt\" while the report request was outstanding)\n";
+      continue;
+    }
+    out << "  lines (" << r.lines->size() << "):\n";
+    for (const std::string& line : *r.lines) out << "    | " << line << "\n";
+  }
+
+  int total = 0;
+  for (const auto& [code, count] : counts) total += count;
+  out << "Requests: " << total << "\n";
+  for (const auto& [code, count] : counts)
+    out << "  " << (code == 0 ? "not understood" : request_name(code)) << ": " << count << "\n";
+  out.flush();
+}
+
+}  // namespace qm::host
