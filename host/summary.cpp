@@ -1,5 +1,7 @@
 #include "host/summary.h"
 
+#include <sstream>
+
 #include "channel/catalogue.h"
 
 namespace qm::host {
@@ -7,6 +9,19 @@ namespace qm::host {
 namespace {
 
 std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// Numbers as a person reads them: six significant digits.
+std::string number(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+std::string numbers(const std::vector<double>& values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + number(values[i]);
+  return out + "]";
+}
 
 }  // namespace
 
@@ -17,9 +32,9 @@ void print_summary(std::ostream& out, const Responder& responder, const std::map
   out << "Products set:";
   if (responder.products().empty()) out << " none";
   out << "\n";
-  for (const auto& [number, p] : responder.products()) {
-    out << "  product " << number << ": value " << dump(p.value) << ", composition " << dump(Json(p.composition))
-        << ", " << p.names[0] << " = " << dump(p.values[0]) << ", " << p.names[1] << " = " << dump(p.values[1]);
+  for (const auto& [product, p] : responder.products()) {
+    out << "  product " << product << ": value " << number(p.value) << ", composition " << numbers(p.composition)
+        << ", " << p.names[0] << " = " << number(p.values[0]) << ", " << p.names[1] << " = " << number(p.values[1]);
     if (p.times > 1) out << " (set " << p.times << " times, last shown)";
     out << "\n";
   }

@@ -1,0 +1,33 @@
+// Flash drum: the feed's own equilibrium splits it into a vapour product (1) and a liquid
+// product (2), both at the feed's temperature and at the drum pressure (feed pressure minus the
+// pressure drop). The vapour fraction found goes back to the unit operation as a parameter.
+
+nc = 2;
+phaseLabels = ["Vapour"; "Liquid"];
+qmInit(nc, phaseLabels);
+
+flow = getFeedProp(1, "flow");
+dp = getParameter("pressure drop");
+[phases, fractions, x, T, P] = getFeedEquilibrium(1);
+pDrum = P - dp;
+
+for product = 1:2
+    k = find(phases == phaseLabels(product));
+    if k == [] then
+        setProduct(product, 0, getFeedProp(1, "composition"), "temperature", T, "pressure", pDrum);
+    else
+        setProduct(product, flow * fractions(k), x(k, :), "temperature", T, "pressure", pDrum);
+    end
+end
+
+kv = find(phases == "Vapour");
+beta = 0;
+if kv <> [] then
+    beta = fractions(kv);
+end
+setParameter("vapour fraction", beta);
+
+// A check a process engineer likes to see: Raoult's law K values at the drum temperature.
+K = getTDependentProperty("vapour pressure", T) / pDrum;
+logMessage(msprintf("%s: vapour fraction %.3f at %.1f K; Raoult K values %s", ..
+                    getUnitOperationName(), beta, T, strcat(msprintf("%.3f\n", K'), " ")));
