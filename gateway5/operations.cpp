@@ -1,0 +1,270 @@
+#include "gateway5/operations.h"
+
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "channel/channel.h"
+#include "gateway5/state.h"
+
+namespace qm::gateway5 {
+
+namespace {
+
+constexpr const char* kInvalidReply = "Internal error: invalid reply from unit operation";
+constexpr std::size_t kLongestTextValue = 512;
+
+Mailbox mailbox() { return channel().mailbox(); }
+std::int32_t compounds() { return state().compounds; }
+
+// Every operation that talks to the host starts here: an unusable channel is reported instead.
+bool usable() {
+  const Channel& ch = channel();
+  if (ch.init_error.empty()) return true;
+  raise(ch.init_error);
+  return false;
+}
+
+bool counted(RealSpan values, const char* message) {
+  if (compounds() >= 0 && values.count == static_cast<std::size_t>(compounds())) return true;
+  raise(message);
+  return false;
+}
+
+// Runs the transaction for a request that the catalogue has written, or refused as too large.
+bool exchange(bool written) {
+  if (!written) {
+    raise("Internal error: request too large for shared memory");
+    return false;
+  }
+  state().strings = TextList{};  // the request lies over them now
+  Channel& ch = channel();
+  if (call(ch)) return true;
+  raise(ch.call_error);
+  return false;
+}
+
+bool decoded(Parse parse, const char* unknown_code_message) {
+  switch (parse) {
+    case Parse::ok: return true;
+    case Parse::unknown_code: raise(unknown_code_message); return false;
+    case Parse::malformed: break;
+  }
+  raise(kInvalidReply);
+  return false;
+}
+
+// Text results travel in the call error text until the entry has copied them.
+void hand_text(std::string_view text, TextOut out) {
+  std::string& carrier = channel().call_error;
+  carrier.assign(text);
+  *out.chars = carrier.c_str();
+  *out.length = static_cast<int>(carrier.size());
+}
+
+// One real, N reals (a row or a column, as the function shapes them) or N x N reals.
+void hand_block(Block block, const Reals& values, bool column, MatrixOut out) {
+  int n = compounds();
+  switch (block) {
+    case Block::scalar: *out.rows = 1; *out.cols = 1; break;
+    case Block::vector: *out.rows = column ? n : 1; *out.cols = column ? 1 : n; break;
+    case Block::matrix: *out.rows = n; *out.cols = n; break;
+  }
+  *out.data = values.bytes;
+}
+
+void hand_reals(const Reals& values, MatrixOut out) {
+  *out.rows = 1;
+  *out.cols = compounds();
+  *out.data = values.bytes;
+}
+
+void hand_equilibrium(EquilibriumOut out) {
+  Equilibrium reply;
+  if (!decoded(reply::equilibrium(mailbox(), compounds(), reply), kInvalidReply)) return;
+  State& s = state();
+  if (reply.phases > s.phase_capacity) {
+    auto* grown = new (std::nothrow) std::int32_t[reply.phases];
+    if (!grown) {
+      raise("Internal error: out of memory");
+      return;
+    }
+    delete[] s.phases;
+    s.phases = grown;
+    s.phase_capacity = reply.phases;
+  }
+  for (std::int32_t i = 0; i < reply.phases; ++i) s.phases[i] = reply.index(i);
+  *out.phases = reply.phases;
+  *out.compounds = compounds();
+  *out.numbers = s.phases;
+  *out.values = reply.values.bytes;
+  *out.compositions = reply.compositions.bytes;
+  *out.first = reply.first;
+  *out.second = reply.second;
+}
+
+}  // namespace
+
+void set_num_comps(int count) { state().compounds = count; }
+
+void next_string(TextOut out) {
+  TextList& strings = state().strings;
+  if (strings.count <= 0) {
+    raise("Internal error: no string to return");
+    return;
+  }
+  std::string_view text = next_text(strings);
+  *out.chars = text.data();
+  *out.length = static_cast<int>(text.size());
+}
+
+void feed_property(int feed, const char* property, MatrixOut out) {
+  if (!usable() || !exchange(request::feed_property(mailbox(), feed, property))) return;
+  Shaped reply;
+  if (decoded(reply::shaped(mailbox(), compounds(), reply), kInvalidReply))
+    hand_block(reply.block, reply.values, false, out);
+}
+
+void set_product(int product, double value, RealSpan composition, Specification first, Specification second) {
+  if (!usable() || !counted(composition, "invalid number of values for mole fraction")) return;
+  exchange(request::set_product(mailbox(), product, value, composition, first, second));
+}
+
+void report(const char* text) {
+  if (usable()) exchange(request::report(mailbox(), text));
+}
+
+void get_parameter(const char* name, int* type, int* integer, double* real, TextOut text) {
+  *type = 0;
+  *integer = 0;
+  *real = 0;
+  *text.chars = "";
+  *text.length = 0;
+  if (!usable() || !exchange(request::get_parameter(mailbox(), name))) return;
+  Parameter reply;
+  if (!decoded(reply::parameter(mailbox(), reply), "Internal error: unexpected return data type")) return;
+  *type = reply.type;
+  switch (reply.type) {
+    case kReal: *real = reply.real; break;
+    case kInteger:
+    case kBoolean: *integer = reply.integer; break;
+    case kText: hand_text(reply.text, text); break;
+  }
+}
+
+void set_parameter(const char* name, int type, int integer, double real, const char* text) {
+  if (!usable()) return;
+  ParameterValue value{type, real, integer, {}};
+  if (type == kText) {
+    value.text = text;
+    if (value.text.size() > kLongestTextValue) {
+      raise("Value too large to transfer (max 512 characters)");
+      return;
+    }
+  }
+  exchange(request::set_parameter(mailbox(), name, value));
+}
+
+void compound_constant(const char* name, int* kind, int* row_length, const void** numbers, int* strings) {
+  *kind = 0;
+  *row_length = 0;
+  *numbers = nullptr;
+  *strings = 0;
+  if (!usable() || !exchange(request::compound_constant(mailbox(), name))) return;
+  Constant reply;
+  if (!decoded(reply::constant(mailbox(), compounds(), reply), kInvalidReply)) return;
+  *kind = reply.kind;
+  if (reply.kind == 0) {
+    *row_length = compounds();
+    *numbers = reply.numbers.bytes;
+  } else {
+    *strings = compounds();
+    state().strings = reply.texts;
+  }
+}
+
+void t_dependent_property(const char* property, double temperature, MatrixOut out) {
+  if (!usable() || !exchange(request::t_dependent_property(mailbox(), property, temperature))) return;
+  Reals reply;
+  if (decoded(reply::reals(mailbox(), compounds(), reply), kInvalidReply)) hand_reals(reply, out);
+}
+
+void p_dependent_property(const char* property, double pressure, MatrixOut out) {
+  if (!usable() || !exchange(request::p_dependent_property(mailbox(), property, pressure))) return;
+  Reals reply;
+  if (decoded(reply::reals(mailbox(), compounds(), reply), kInvalidReply)) hand_reals(reply, out);
+}
+
+void single_phase_property(const char* property, const char* phase, double a, double b, RealSpan composition,
+                           MatrixOut out) {
+  if (!usable() || !counted(composition, "invalid number of values for mole fraction")) return;
+  if (!exchange(request::single_phase_property(mailbox(), property, phase, a, b, composition))) return;
+  Shaped reply;
+  if (decoded(reply::shaped(mailbox(), compounds(), reply), kInvalidReply))
+    hand_block(reply.block, reply.values, true, out);
+}
+
+void two_phase_property(const char* property, const char* phase1, const char* phase2, double a, double b,
+                        RealSpan composition1, RealSpan composition2, MatrixOut first, MatrixOut second) {
+  *second.rows = -1;
+  *second.cols = -1;
+  *second.data = nullptr;
+  if (!usable() || !counted(composition1, "invalid number of values for mole fraction 1") ||
+      !counted(composition2, "invalid number of values for mole fraction 2"))
+    return;
+  if (!exchange(request::two_phase_property(mailbox(), property, phase1, phase2, a, b, composition1, composition2)))
+    return;
+  TwoPhase reply;
+  if (!decoded(reply::two_phase(mailbox(), compounds(), reply), "internal error; invalid order")) return;
+  hand_block(reply.block, reply.first, true, first);
+  if (reply.blocks == 2) hand_block(reply.block, reply.second, true, second);
+}
+
+void unit_of_measure(const char* property, TextOut out) {
+  if (!usable() || !exchange(request::unit_of_measure(mailbox(), property))) return;
+  std::string_view reply;
+  if (decoded(reply::text(mailbox(), reply), kInvalidReply)) hand_text(reply, out);
+}
+
+void unit_operation_name(TextOut out) {
+  if (!usable() || !exchange(request::unit_operation_name(mailbox()))) return;
+  std::string_view reply;
+  if (decoded(reply::text(mailbox(), reply), kInvalidReply)) hand_text(reply, out);
+}
+
+void number_of_feeds(int* count) {
+  if (!usable() || !exchange(request::number_of_feeds(mailbox()))) return;
+  std::int32_t reply = 0;
+  if (decoded(reply::count(mailbox(), reply), kInvalidReply)) *count = reply;
+}
+
+void number_of_products(int* count) {
+  if (!usable() || !exchange(request::number_of_products(mailbox()))) return;
+  std::int32_t reply = 0;
+  if (decoded(reply::count(mailbox(), reply), kInvalidReply)) *count = reply;
+}
+
+void feed_equilibrium(int feed, EquilibriumOut out) {
+  if (usable() && exchange(request::feed_equilibrium(mailbox(), feed))) hand_equilibrium(out);
+}
+
+void equilibrium(RealSpan composition, Specification first, Specification second, EquilibriumOut out) {
+  if (!usable() || !counted(composition, "invalid number of values for mole fractions")) return;
+  if (exchange(request::equilibrium(mailbox(), composition, first, second))) hand_equilibrium(out);
+}
+
+void equilibrium_property(const char* property, RealSpan composition, Specification first, Specification second,
+                          double* value) {
+  if (!usable() || !counted(composition, "invalid number of values for mole fractions")) return;
+  if (!exchange(request::equilibrium_property(mailbox(), property, composition, first, second))) return;
+  double reply = 0;
+  if (decoded(reply::real(mailbox(), reply), kInvalidReply)) *value = reply;
+}
+
+#ifdef QM_SCILAB5_LOG_MESSAGE
+void log_message(const char* text) {
+  if (usable()) exchange(request::log_message(mailbox(), text, LogBound::scilab5));
+}
+#endif
+
+}  // namespace qm::gateway5

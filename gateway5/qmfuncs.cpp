@@ -1,0 +1,317 @@
+// The interface routine that Scilab 5 calls with the position of the called name (com_.fin), and
+// one entry per name, in the order of the names that the loader hands to addinter.
+#include "gateway5/entry.h"
+#include "gateway5/operations.h"
+#include "gateway5/scilab5.h"
+#include "gateway5/state.h"
+
+namespace qm::gateway5 {
+
+namespace {
+
+int one = 1;
+
+MatrixOut matrix_out(Holder rows, Holder cols, Holder data) { return {rows.i32(), cols.i32(), data.address()}; }
+TextOut text_out(Holder chars, Holder length) { return {chars.chars(), length.i32()}; }
+
+Specification specification(const Text& name, const Real& value) { return {name.chars, value.value()}; }
+
+int qm_set_num_comps() {
+  Entry e("qmSetNumComps", 1, 1);
+  Integer count;
+  if (!e.read(count).convert()) return 0;
+  set_num_comps(count.value());
+  e.give_nothing();
+  return 0;
+}
+
+int get_feed_prop() {
+  Entry e("getFeedProp", 2, 1);
+  Integer feed;
+  Text property;
+  if (!e.read(feed).read(property).convert()) return 0;
+  Holder rows = e.holder(), cols = e.holder(), data = e.holder();
+  if (!e.ok()) return 0;
+  feed_property(feed.value(), property.chars, matrix_out(rows, cols, data));
+  if (Entry::raised()) return 0;
+  e.give({Result::reals(rows.i32(), cols.i32(), data)});
+  return 0;
+}
+
+int set_product() {
+  Entry e("setProduct", 7, 1);
+  Integer product;
+  Real value, value1, value2;
+  Vector composition;
+  Text name1, name2;
+  if (!e.read(product).read(value).read(composition).read(name1).read(value1).read(name2).read(value2).convert())
+    return 0;
+  gateway5::set_product(product.value(), value.value(), composition.span(), specification(name1, value1),
+                        specification(name2, value2));
+  if (Entry::raised()) return 0;
+  e.give_nothing();
+  return 0;
+}
+
+int qm_report() {
+  Entry e("qmReport", 1, 1);
+  Text text;
+  if (!e.read(text).convert()) return 0;
+  report(text.chars);
+  if (Entry::raised()) return 0;
+  e.give_nothing();
+  return 0;
+}
+
+int qm_get_parameter() {
+  Entry e("qmGetParameter", 1, 4);
+  Text name;
+  if (!e.read(name).convert()) return 0;
+  Holder type = e.holder(), integer = e.holder(), real = e.holder(), chars = e.pointer_holder(),
+         length = e.holder();
+  if (!e.ok()) return 0;
+  get_parameter(name.chars, type.i32(), integer.i32(), real.real(), text_out(chars, length));
+  if (Entry::raised()) return 0;
+  e.give({Result::int_as_real(type), Result::int_as_real(integer), Result::real(real),
+          Result::text(length.i32(), chars)});
+  return 0;
+}
+
+int qm_set_parameter() {
+  Entry e("qmSetParameter", 5, 1);
+  Text name, text;
+  Integer type, integer;
+  Real real;
+  if (!e.read(name).read(type).read(integer).read(real).read(text).convert()) return 0;
+  set_parameter(name.chars, type.value(), integer.value(), real.value(), text.chars);
+  if (Entry::raised()) return 0;
+  e.give_nothing();
+  return 0;
+}
+
+int qm_get_next_string() {
+  Entry e("qmGetNextString", 0, 1);
+  if (!e.convert()) return 0;
+  Holder chars = e.pointer_holder(), length = e.holder();
+  if (!e.ok()) return 0;
+  next_string(text_out(chars, length));
+  if (Entry::raised()) return 0;
+  e.give({Result::text(length.i32(), chars)});
+  return 0;
+}
+
+int qm_get_comp_constant() {
+  Entry e("qmGetCompConstant", 1, 3);
+  Text name;
+  if (!e.read(name).convert()) return 0;
+  Holder kind = e.holder(), row_length = e.holder(), numbers = e.holder(), strings = e.holder();
+  if (!e.ok()) return 0;
+  compound_constant(name.chars, kind.i32(), row_length.i32(), numbers.address(), strings.i32());
+  if (Entry::raised()) return 0;
+  e.give({Result::int_as_real(kind), Result::reals(&one, row_length.i32(), numbers), Result::int_as_real(strings)});
+  return 0;
+}
+
+// getTDependentProperty and getPDependentProperty: a property and one state value.
+template <void (*operation)(const char*, double, MatrixOut)>
+int state_property(const char* name) {
+  Entry e(name, 2, 1);
+  Text property;
+  Real state;
+  if (!e.read(property).read(state).convert()) return 0;
+  Holder rows = e.holder(), cols = e.holder(), data = e.holder();
+  if (!e.ok()) return 0;
+  operation(property.chars, state.value(), matrix_out(rows, cols, data));
+  if (Entry::raised()) return 0;
+  e.give({Result::reals(rows.i32(), cols.i32(), data)});
+  return 0;
+}
+
+int get_t_dependent_property() { return state_property<t_dependent_property>("getTDependentProperty"); }
+int get_p_dependent_property() { return state_property<p_dependent_property>("getPDependentProperty"); }
+
+int get_single_phase_property() {
+  Entry e("getSinglePhaseProperty", 5, 1);
+  Text property, phase;
+  Real a, b;
+  Vector composition;
+  if (!e.read(property).read(phase).read(a).read(b).read(composition).convert()) return 0;
+  Holder rows = e.holder(), cols = e.holder(), data = e.holder();
+  if (!e.ok()) return 0;
+  single_phase_property(property.chars, phase.chars, a.value(), b.value(), composition.span(),
+                        matrix_out(rows, cols, data));
+  if (Entry::raised()) return 0;
+  e.give({Result::reals(rows.i32(), cols.i32(), data)});
+  return 0;
+}
+
+int get_two_phase_property() {
+  Entry e("getTwoPhaseProperty", 7, 2);
+  Text property, phase1, phase2;
+  Real a, b;
+  Vector composition1, composition2;
+  if (!e.read(property).read(phase1).read(phase2).read(a).read(b).read(composition1).read(composition2).convert())
+    return 0;
+  Holder rows1 = e.holder(), cols1 = e.holder(), data1 = e.holder();
+  Holder rows2 = e.holder(), cols2 = e.holder(), data2 = e.holder();
+  if (!e.ok()) return 0;
+  two_phase_property(property.chars, phase1.chars, phase2.chars, a.value(), b.value(), composition1.span(),
+                     composition2.span(), matrix_out(rows1, cols1, data1), matrix_out(rows2, cols2, data2));
+  if (Entry::raised()) return 0;
+  // A second result asked of a one-block reply would be made from nothing.
+  if (com_.lhs == 2 && *rows2.i32() < 0) {
+    raise("Internal error: reply has one result only");
+    return 0;
+  }
+  e.give({Result::reals(rows1.i32(), cols1.i32(), data1), Result::reals(rows2.i32(), cols2.i32(), data2)});
+  return 0;
+}
+
+// getPropertyUnitOfMeasure: a property name in, a text out.
+int get_property_unit_of_measure() {
+  Entry e("getPropertyUnitOfMeasure", 1, 1);
+  Text property;
+  if (!e.read(property).convert()) return 0;
+  Holder chars = e.pointer_holder(), length = e.holder();
+  if (!e.ok()) return 0;
+  unit_of_measure(property.chars, text_out(chars, length));
+  if (Entry::raised()) return 0;
+  e.give({Result::text(length.i32(), chars)});
+  return 0;
+}
+
+int get_unit_operation_name() {
+  Entry e("getUnitOperationName", 0, 1);
+  if (!e.convert()) return 0;
+  Holder chars = e.pointer_holder(), length = e.holder();
+  if (!e.ok()) return 0;
+  unit_operation_name(text_out(chars, length));
+  if (Entry::raised()) return 0;
+  e.give({Result::text(length.i32(), chars)});
+  return 0;
+}
+
+// getNumberOfFeeds and getNumberOfProducts: no arguments, a count as a real.
+template <void (*operation)(int*)>
+int count_of(const char* name) {
+  Entry e(name, 0, 1);
+  if (!e.convert()) return 0;
+  Holder count = e.holder();
+  if (!e.ok()) return 0;
+  operation(count.i32());
+  if (Entry::raised()) return 0;
+  e.give({Result::int_as_real(count)});
+  return 0;
+}
+
+int get_number_of_feeds() { return count_of<number_of_feeds>("getNumberOfFeeds"); }
+int get_number_of_products() { return count_of<number_of_products>("getNumberOfProducts"); }
+
+// The holders and results shared by qmFeedEquilibrium and qmEquilibrium.
+struct EquilibriumHolders {
+  Holder phases, compounds, numbers, values, compositions, first, second;
+
+  explicit EquilibriumHolders(Entry& e)
+      : phases(e.holder()), compounds(e.holder()), numbers(e.holder()), values(e.holder()),
+        compositions(e.holder()), first(e.holder()), second(e.holder()) {}
+
+  EquilibriumOut out() const {
+    return {phases.i32(), compounds.i32(), numbers.address(), values.address(), compositions.address(),
+            first.real(), second.real()};
+  }
+  void give(Entry& e) const {
+    e.give({Result::ints_as_reals(phases.i32(), numbers), Result::reals(phases.i32(), &one, values),
+            Result::reals(phases.i32(), compounds.i32(), compositions), Result::real(first), Result::real(second)});
+  }
+};
+
+int qm_feed_equilibrium() {
+  Entry e("qmFeedEquilibrium", 1, 5);
+  Integer feed;
+  if (!e.read(feed).convert()) return 0;
+  EquilibriumHolders holders(e);
+  if (!e.ok()) return 0;
+  feed_equilibrium(feed.value(), holders.out());
+  if (Entry::raised()) return 0;
+  holders.give(e);
+  return 0;
+}
+
+int qm_equilibrium() {
+  Entry e("qmEquilibrium", 5, 5);
+  Vector composition;
+  Text name1, name2;
+  Real value1, value2;
+  if (!e.read(composition).read(name1).read(value1).read(name2).read(value2).convert()) return 0;
+  EquilibriumHolders holders(e);
+  if (!e.ok()) return 0;
+  equilibrium(composition.span(), specification(name1, value1), specification(name2, value2), holders.out());
+  if (Entry::raised()) return 0;
+  holders.give(e);
+  return 0;
+}
+
+int get_equilibrium_property() {
+  Entry e("getEquilibriumProperty", 6, 1);
+  Text property, name1, name2;
+  Vector composition;
+  Real value1, value2;
+  if (!e.read(property).read(composition).read(name1).read(value1).read(name2).read(value2).convert()) return 0;
+  Holder value = e.holder();
+  if (!e.ok()) return 0;
+  equilibrium_property(property.chars, composition.span(), specification(name1, value1),
+                       specification(name2, value2), value.real());
+  if (Entry::raised()) return 0;
+  e.give({Result::real(value)});
+  return 0;
+}
+
+#ifdef QM_SCILAB5_LOG_MESSAGE
+int qm_log_message() {
+  Entry e("qmLogMessage", 1, 1);
+  Text text;
+  if (!e.read(text).convert()) return 0;
+  log_message(text.chars);
+  if (Entry::raised()) return 0;
+  e.give_nothing();
+  return 0;
+}
+#endif
+
+// In interface order: the position of each entry is the position of its name in the loader's list.
+int (*const kTable[])() = {
+    qm_set_num_comps,          // 1 qmSetNumComps
+    get_feed_prop,             // 2 getFeedProp
+    set_product,               // 3 setProduct
+    qm_report,                 // 4 qmReport
+    qm_get_parameter,          // 5 qmGetParameter
+    qm_set_parameter,          // 6 qmSetParameter
+    qm_get_next_string,        // 7 qmGetNextString
+    qm_get_comp_constant,      // 8 qmGetCompConstant
+    get_t_dependent_property,  // 9 getTDependentProperty
+    get_p_dependent_property,  // 10 getPDependentProperty
+    get_single_phase_property, // 11 getSinglePhaseProperty
+    get_two_phase_property,    // 12 getTwoPhaseProperty
+    get_property_unit_of_measure,  // 13 getPropertyUnitOfMeasure
+    get_unit_operation_name,   // 14 getUnitOperationName
+    get_number_of_feeds,       // 15 getNumberOfFeeds
+    get_number_of_products,    // 16 getNumberOfProducts
+    qm_feed_equilibrium,       // 17 qmFeedEquilibrium
+    qm_equilibrium,            // 18 qmEquilibrium
+    get_equilibrium_property,  // 19 getEquilibriumProperty
+#ifdef QM_SCILAB5_LOG_MESSAGE
+    qm_log_message,            // 20 qmLogMessage
+#endif
+};
+
+}  // namespace
+
+}  // namespace qm::gateway5
+
+extern "C" QM_SCILAB5_EXPORT int QM_SCILAB5_CALL qmfuncs_() {
+  using qm::gateway5::kTable;
+  if (com_.rhs < 0) com_.rhs = 0;
+  int index = com_.fin;
+  if (index >= 1 && index <= static_cast<int>(sizeof kTable / sizeof kTable[0])) kTable[index - 1]();
+  return 0;
+}
