@@ -1,0 +1,551 @@
+// The Scilab 5 gateway end to end inside one process: qmfuncs_ called as Scilab 5 calls it (stand-in
+// runtime), talking to a real host in a child process that records every request it receives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "channel/attach.h"
+#include "channel/channel.h"
+#include "gateway5/state.h"
+#include "tests/gateway5/scripted_host.h"
+#include "tests/gateway5/standin.h"
+
+// The phase-number buffer's allocation can be made to fail.
+static bool g_fail_array_allocation = false;
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  if (g_fail_array_allocation) return nullptr;
+  return std::malloc(size ? size : 1);
+}
+
+namespace standin {
+bool operator==(const Value& a, const Value& b) {
+  return a.type == b.type && a.rows == b.rows && a.cols == b.cols && a.reals == b.reals && a.text == b.text;
+}
+void PrintTo(const Value& v, std::ostream* os) {
+  *os << "{type " << v.type << ", " << v.rows << "x" << v.cols << ", [";
+  for (double x : v.reals) *os << x << " ";
+  *os << "], \"" << v.text << "\"}";
+}
+void PrintTo(const Error& e, std::ostream* os) { *os << "{" << e.code << ", \"" << e.text << "\"}"; }
+bool operator==(const Error& a, const Error& b) { return a.code == b.code && a.text == b.text; }
+}  // namespace standin
+
+namespace {
+
+using gateway5_test::Build;
+using gateway5_test::Bytes;
+using gateway5_test::ScriptedHost;
+using standin::Error;
+using standin::Value;
+
+// Interface indices: the positions of the names in the loader's list.
+enum Index {
+  kSetNumComps = 1, kFeedProp, kSetProduct, kReport, kGetParameter, kSetParameter, kGetNextString,
+  kGetCompConstant, kTDependent, kPDependent, kSinglePhase, kTwoPhase, kUnitOfMeasure, kUnitOperationName,
+  kNumberOfFeeds, kNumberOfProducts, kFeedEquilibrium, kEquilibrium, kEquilibriumProperty, kLogMessage,
+};
+
+const char* const kNames[] = {
+    "qmSetNumComps", "getFeedProp", "setProduct", "qmReport", "qmGetParameter", "qmSetParameter",
+    "qmGetNextString", "qmGetCompConstant", "getTDependentProperty", "getPDependentProperty",
+    "getSinglePhaseProperty", "getTwoPhaseProperty", "getPropertyUnitOfMeasure", "getUnitOperationName",
+    "getNumberOfFeeds", "getNumberOfProducts", "qmFeedEquilibrium", "qmEquilibrium", "getEquilibriumProperty",
+    "qmLogMessage"};
+
+Value T(const std::string& s) { return standin::text(s); }
+Value R(double x) { return standin::real(x); }
+Value M(int rows, int cols, std::vector<double> values) { return standin::reals(rows, cols, std::move(values)); }
+const Value kNothing{0, 0, 0, {}, ""};
+constexpr const char* kNoIdFile = "Internal error: Failed to open ID file";
+
+class Gateway5 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qm::release_gateway();
+    qm::gateway5::State& s = qm::gateway5::state();
+    s.compounds = 0;
+    s.strings = {};
+    disconnect();
+  }
+  void TearDown() override {
+    disconnect();
+    host_.reset();
+  }
+
+  // The channel as a library loaded without an ID file finds it.
+  void disconnect() {
+    qm::Channel& ch = qm::channel();
+    qm::shut_down(ch);
+    ch.init_error.clear();
+    qm::set_up(ch, "/nonexistent/qm-gateway5/ID");
+  }
+
+  void serve(std::vector<Bytes> replies, std::size_t mailbox_size = 8192) {
+    host_ = std::make_unique<ScriptedHost>(std::move(replies), mailbox_size);
+    qm::Channel& ch = qm::channel();
+    qm::shut_down(ch);
+    ch.init_error.clear();
+    qm::set_up(ch, host_->id_path().c_str());
+    ASSERT_EQ(ch.init_error, "");
+  }
+
+  // The requests the host received.
+  std::vector<Bytes> requests() {
+    disconnect();
+    return host_ ? host_->finish() : std::vector<Bytes>{};
+  }
+
+  // Marks the whole mailbox, so that a request's end shows in what the host received.
+  static void scrub() {
+    qm::Mailbox mb = qm::channel().mailbox();
+    std::fill(mb.base, mb.base + mb.size, 0xAA);
+  }
+
+  // One call from a fresh stack: the arguments, the interface index and the output count.
+  static std::vector<Value> run(int index, const std::vector<Value>& args, int lhs = 1) {
+    standin::reset();
+    for (const Value& arg : args) standin::push(arg);
+    standin::call(index, lhs);
+    return standin::results();
+  }
+
+  static void set_compounds(double n) {
+    EXPECT_EQ(run(kSetNumComps, {R(n)}), std::vector<Value>{kNothing});
+    EXPECT_TRUE(standin::errors().empty());
+  }
+
+  std::unique_ptr<ScriptedHost> host_;
+};
+
+void expect_request(const Bytes& seen, const Bytes& expected) {
+  ASSERT_GE(seen.size(), expected.size());
+  EXPECT_EQ(Bytes(seen.begin(), seen.begin() + static_cast<long>(expected.size())), expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Successful calls: the request as the host received it, and the results with their shapes.
+
+struct Success {
+  const char* what;
+  int index;
+  std::vector<Value> args;
+  int lhs;
+  Bytes reply;
+  Bytes request;
+  std::vector<Value> results;
+};
+
+std::vector<Success> success_cases() {
+  const Value comp = M(1, 2, {0.4, 0.6});
+  const Value comp_column = M(2, 1, {0.3, 0.7});
+  Bytes single = Build().i32(9).real(300).real(1e5).reals({0.4, 0.6}).text("h").text("vapor");
+  Bytes two = Build().i32(10).real(300).real(1e5).reals({0.4, 0.6, 0.3, 0.7}).text("k").text("liquid").text("vapor");
+  std::vector<Value> two_args{T("k"), T("liquid"), T("vapor"), R(300), R(1e5), comp, comp_column};
+  Bytes equilibrium_reply = Build().i32(0).i32(2).i32(2).i32(1).reals({0.25, 0.75}).reals({0.1, 0.2, 0.9, 0.8})
+                                .real(300).real(1e5);
+  std::vector<Success> cases = {
+      {"feed property, shape 1 is a 1xN row", kFeedProp, {R(1), T("abc")}, 1,
+       Build().i32(0).i32(1).reals({1.5, 2.5}), Build().i32(1).i32(1).text("abc"), {M(1, 2, {1.5, 2.5})}},
+      {"feed property, shape 0 is one real", kFeedProp, {R(1), T("abc")}, 1, Build().i32(0).i32(0).real(7),
+       Build().i32(1).i32(1).text("abc"), {M(1, 1, {7})}},
+      {"feed property, shape 2 is NxN", kFeedProp, {R(2.9), T("x")}, 1, Build().i32(0).i32(2).reals({1, 2, 3, 4}),
+       Build().i32(1).i32(2).text("x"), {M(2, 2, {1, 2, 3, 4})}},
+      {"feed property, a negative shape is a row", kFeedProp, {R(1), T("x")}, 1,
+       Build().i32(0).i32(-1).reals({5, 6}), Build().i32(1).i32(1).text("x"), {M(1, 2, {5, 6})}},
+      {"single-phase property, shape 1 is an Nx1 column", kSinglePhase,
+       {T("h"), T("vapor"), R(300), R(1e5), comp}, 1, Build().i32(0).i32(1).reals({8, 9}), single,
+       {M(2, 1, {8, 9})}},
+      {"single-phase property, shape 0", kSinglePhase, {T("h"), T("vapor"), R(300), R(1e5), comp}, 1,
+       Build().i32(0).i32(0).real(8), single, {M(1, 1, {8})}},
+      {"single-phase property, shape 5 is NxN", kSinglePhase, {T("h"), T("vapor"), R(300), R(1e5), comp}, 1,
+       Build().i32(0).i32(5).reals({1, 2, 3, 4}), single, {M(2, 2, {1, 2, 3, 4})}},
+      {"two-phase property, order 0", kTwoPhase, two_args, 1, Build().i32(0).i32(0).real(4), two, {M(1, 1, {4})}},
+      {"two-phase property, order 1 is a column", kTwoPhase, two_args, 1, Build().i32(0).i32(1).reals({4, 5}), two,
+       {M(2, 1, {4, 5})}},
+      {"two-phase property, order 2", kTwoPhase, two_args, 1, Build().i32(0).i32(2).reals({1, 2, 3, 4}), two,
+       {M(2, 2, {1, 2, 3, 4})}},
+      {"two-phase property, order 3 asked for one", kTwoPhase, two_args, 1,
+       Build().i32(0).i32(3).reals({1, 2, 3, 4}), two, {M(2, 1, {1, 2})}},
+      {"two-phase property, order 3", kTwoPhase, two_args, 2, Build().i32(0).i32(3).reals({1, 2, 3, 4}), two,
+       {M(2, 1, {1, 2}), M(2, 1, {3, 4})}},
+      {"two-phase property, order 4", kTwoPhase, two_args, 2, Build().i32(0).i32(4).reals({1, 2, 3, 4, 5, 6, 7, 8}),
+       two, {M(2, 2, {1, 2, 3, 4}), M(2, 2, {5, 6, 7, 8})}},
+      {"temperature-dependent property", kTDependent, {T("abc"), R(300)}, 1, Build().i32(0).reals({1, 2}),
+       Build().i32(7).real(300).text("abc"), {M(1, 2, {1, 2})}},
+      {"pressure-dependent property", kPDependent, {T("abc"), R(1e5)}, 1, Build().i32(0).reals({3, 4}),
+       Build().i32(8).real(1e5).text("abc"), {M(1, 2, {3, 4})}},
+      {"unit of measure", kUnitOfMeasure, {T("h")}, 1, Build().i32(0).text("J/mol"), Build().i32(11).text("h"),
+       {T("J/mol")}},
+      {"unit-operation name", kUnitOperationName, {}, 1, Build().i32(0).text("Mixer 50%"), Build().i32(12),
+       {T("Mixer 50%")}},
+      {"number of feeds, as a real", kNumberOfFeeds, {}, 1, Build().i32(0).i32(3), Build().i32(13), {R(3)}},
+      {"number of products, as a real", kNumberOfProducts, {}, 1, Build().i32(0).i32(2), Build().i32(14), {R(2)}},
+      {"feed equilibrium, all five results", kFeedEquilibrium, {R(1)}, 5, equilibrium_reply, Build().i32(15).i32(1),
+       {M(2, 1, {2, 1}), M(2, 1, {0.25, 0.75}), M(2, 2, {0.1, 0.2, 0.9, 0.8}), R(300), R(1e5)}},
+      {"feed equilibrium, two results", kFeedEquilibrium, {R(1)}, 2, equilibrium_reply, Build().i32(15).i32(1),
+       {M(2, 1, {2, 1}), M(2, 1, {0.25, 0.75})}},
+      {"equilibrium", kEquilibrium, {comp, T("T"), R(300), T("P"), R(1e5)}, 3,
+       Build().i32(0).i32(1).i32(3).real(1).reals({0.4, 0.6}).real(1).real(2),
+       Build().i32(16).reals({0.4, 0.6}).real(300).real(1e5).text("T").text("P"),
+       {M(1, 1, {3}), M(1, 1, {1}), M(1, 2, {0.4, 0.6})}},
+      {"equilibrium property", kEquilibriumProperty, {T("h"), comp_column, T("T"), R(300), T("P"), R(1e5)}, 1,
+       Build().i32(0).real(-12.5), Build().i32(17).reals({0.3, 0.7}).real(300).real(1e5).text("T").text("P").text("h"),
+       {R(-12.5)}},
+      {"get parameter, real", kGetParameter, {T("x")}, 4, Build().i32(0).i32(0).real(1.5), Build().i32(4).text("x"),
+       {R(0), R(0), R(1.5), T("")}},
+      {"get parameter, integer", kGetParameter, {T("x")}, 4, Build().i32(0).i32(1).i32(7), Build().i32(4).text("x"),
+       {R(1), R(7), R(0), T("")}},
+      {"get parameter, boolean", kGetParameter, {T("x")}, 4, Build().i32(0).i32(2).i32(1), Build().i32(4).text("x"),
+       {R(2), R(1), R(0), T("")}},
+      {"get parameter, text", kGetParameter, {T("x")}, 4, Build().i32(0).i32(3).text("abc"),
+       Build().i32(4).text("x"), {R(3), R(0), R(0), T("abc")}},
+      {"get parameter, text asked for two", kGetParameter, {T("x")}, 2, Build().i32(0).i32(3).text("abc"),
+       Build().i32(4).text("x"), {R(3), R(0)}},
+      {"set parameter, integer", kSetParameter, {T("ab"), R(1), R(5), R(0), T("")}, 1, Build().i32(0),
+       Build().i32(5).text("ab").i32(1).i32(5), {kNothing}},
+      {"set parameter, real", kSetParameter, {T("ab"), R(0), R(0), R(2.5), T("")}, 1, Build().i32(0),
+       Build().i32(5).text("ab").i32(0).real(2.5), {kNothing}},
+      {"set parameter, boolean", kSetParameter, {T("ab"), R(2), R(1.9), R(0), T("")}, 1, Build().i32(0),
+       Build().i32(5).text("ab").i32(2).i32(1), {kNothing}},
+      {"set parameter, text", kSetParameter, {T("ab"), R(3), R(0), R(0), T("txt")}, 1, Build().i32(0),
+       Build().i32(5).text("ab").i32(3).text("txt"), {kNothing}},
+      {"set product", kSetProduct, {R(1), R(2.5), comp, T("T"), R(300), T("P"), R(1e5)}, 1, Build().i32(0),
+       Build().i32(2).i32(1).real(2.5).reals({0.4, 0.6}).real(300).real(1e5).text("T").text("P"), {kNothing}},
+      {"report", kReport, {T("line")}, 1, Build().i32(0), Build().i32(3).text("line"), {kNothing}},
+      {"numeric compound constant", kGetCompConstant, {T("mw")}, 3, Build().i32(0).i32(0).reals({0.018, 0.044}),
+       Build().i32(6).text("mw"), {R(0), M(1, 2, {0.018, 0.044}), R(0)}},
+      {"numeric compound constant, kind only", kGetCompConstant, {T("mw")}, 1,
+       Build().i32(0).i32(0).reals({0.018, 0.044}), Build().i32(6).text("mw"), {R(0)}},
+  };
+#if QM_TEST_ENTRIES == 20
+  cases.push_back({"log message", kLogMessage, {T("hello")}, 1, Build().i32(0), Build().i32(18).text("hello"),
+                   {kNothing}});
+#endif
+  return cases;
+}
+
+TEST_F(Gateway5, EachEntrySendsItsRequestAndShapesItsResults) {
+  for (const Success& c : success_cases()) {
+    SCOPED_TRACE(c.what);
+    serve({c.reply});
+    set_compounds(2.7);  // the count is truncated: N = 2
+    EXPECT_EQ(run(c.index, c.args, c.lhs), c.results);
+    EXPECT_EQ(standin::errors(), std::vector<Error>{});
+    EXPECT_EQ(standin::top(), c.lhs);
+    EXPECT_TRUE(standin::below_intact());
+    std::vector<Bytes> seen = requests();
+    ASSERT_EQ(seen.size(), 1u);
+    expect_request(seen[0], c.request);
+  }
+}
+
+TEST_F(Gateway5, ACompoundCountOfZeroGivesEmptyResults) {
+  serve({Build().i32(0)});
+  set_compounds(0);
+  EXPECT_EQ(run(kTDependent, {T("abc"), R(300)}), std::vector<Value>{M(0, 0, {})});
+  EXPECT_EQ(standin::errors(), std::vector<Error>{});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts of a text-valued compound constant, one per call, and never a stale or foreign one.
+
+TEST_F(Gateway5, CompoundConstantTextsComeOneStringPerCall) {
+  serve({Build().i32(0).i32(1).text("water").text("").text("CO2"), Build().i32(0).i32(3)});
+  set_compounds(3);
+  EXPECT_EQ(run(kGetCompConstant, {T("name")}, 3), (std::vector<Value>{R(1), M(0, 0, {}), R(3)}));
+  for (const char* expected : {"water", "", "CO2"}) {
+    EXPECT_EQ(run(kGetNextString, {}), std::vector<Value>{T(expected)});
+    EXPECT_EQ(standin::errors(), std::vector<Error>{});
+  }
+  run(kGetNextString, {});
+  EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, "Internal error: no string to return"}}));
+  EXPECT_EQ(requests().size(), 1u);
+}
+
+TEST_F(Gateway5, NoStringIsReturnedOnceAnotherRequestWasWritten) {
+  const Bytes texts = Build().i32(0).i32(1).text("a").text("b");
+  struct Case {
+    const char* what;
+    std::vector<Bytes> replies;
+    int index;
+    std::vector<Value> args;
+  } cases[] = {
+      {"a numeric constant after the texts", {texts, Build().i32(0).i32(0).reals({1, 2})}, kGetCompConstant,
+       {T("mw")}},
+      {"another request", {texts, Build().i32(0).i32(3)}, kNumberOfFeeds, {}},
+      {"a request that the host refused", {texts, Build().i32(1).text("no")}, kNumberOfFeeds, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    serve(c.replies);
+    set_compounds(2);
+    run(kGetCompConstant, {T("name")}, 3);
+    run(c.index, c.args);
+    run(kGetNextString, {});
+    EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, "Internal error: no string to return"}}));
+    requests();
+  }
+  SCOPED_TRACE("before any compound constant");
+  run(kGetNextString, {});
+  EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, "Internal error: no string to return"}}));
+}
+
+TEST_F(Gateway5, StringsSurviveACallThatWroteNothing) {
+  serve({Build().i32(0).i32(1).text("a").text("b")});
+  set_compounds(2);
+  run(kGetCompConstant, {T("name")}, 3);
+  run(kSetProduct, {R(1), R(0), M(1, 1, {1}), T("T"), R(1), T("P"), R(2)});  // wrong count: nothing written
+  EXPECT_EQ(run(kGetNextString, {}), std::vector<Value>{T("a")});
+  EXPECT_EQ(requests().size(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every failure of a channel operation: the exact text through cerro, no result.
+
+struct Failure {
+  const char* what;
+  int index;
+  std::vector<Value> args;
+  int lhs;
+  std::vector<Bytes> replies;
+  const char* message;
+  std::size_t sent;
+  std::size_t mailbox_size;
+};
+
+TEST_F(Gateway5, EachFailureIsReportedWithItsExactText) {
+  const Value comp = M(1, 2, {0.4, 0.6});
+  const Value short_comp = M(1, 1, {1});
+  const std::string text_value(513, 'v');
+  Failure cases[] = {
+      {"set product, composition of 1", kSetProduct, {R(1), R(0), short_comp, T("T"), R(1), T("P"), R(2)}, 1, {},
+       "invalid number of values for mole fraction", 0, 8192},
+      {"single-phase property, composition of 3", kSinglePhase,
+       {T("h"), T("vapor"), R(300), R(1e5), M(3, 1, {1, 2, 3})}, 1, {},
+       "invalid number of values for mole fraction", 0, 8192},
+      {"two-phase property, second composition wrong", kTwoPhase,
+       {T("k"), T("l"), T("v"), R(1), R(2), comp, short_comp}, 1, {},
+       "invalid number of values for mole fraction 2", 0, 8192},
+      {"two-phase property, both wrong", kTwoPhase, {T("k"), T("l"), T("v"), R(1), R(2), short_comp, short_comp},
+       1, {}, "invalid number of values for mole fraction 1", 0, 8192},
+      {"equilibrium, composition of 1", kEquilibrium, {short_comp, T("T"), R(1), T("P"), R(2)}, 1, {},
+       "invalid number of values for mole fractions", 0, 8192},
+      {"equilibrium property, composition of 1", kEquilibriumProperty,
+       {T("h"), short_comp, T("T"), R(1), T("P"), R(2)}, 1, {}, "invalid number of values for mole fractions", 0,
+       8192},
+      {"text parameter of 513 characters", kSetParameter, {T("ab"), R(3), R(0), R(0), T(text_value)}, 1, {},
+       "Value too large to transfer (max 512 characters)", 0, 8192},
+      {"parameter of value type -1", kGetParameter, {T("x")}, 1, {Build().i32(0).i32(-1)},
+       "Internal error: unexpected return data type", 1, 8192},
+      {"parameter of value type 4", kGetParameter, {T("x")}, 4, {Build().i32(0).i32(4).i32(0)},
+       "Internal error: unexpected return data type", 1, 8192},
+      {"two-phase order 5", kTwoPhase, {T("k"), T("l"), T("v"), R(1), R(2), comp, comp}, 1,
+       {Build().i32(0).i32(5).reals({1, 2})}, "internal error; invalid order", 1, 8192},
+      {"host error, its text unchanged", kUnitOperationName, {}, 1, {Build().i32(1).text("100% wrong: %s %d")},
+       "100% wrong: %s %d", 1, 8192},
+      {"negative status with an empty text", kNumberOfFeeds, {}, 1, {Build().i32(-3).text("")}, "", 1, 8192},
+      {"two results of a one-block reply", kTwoPhase, {T("k"), T("l"), T("v"), R(1), R(2), comp, comp}, 2,
+       {Build().i32(0).i32(1).reals({1, 2})}, "Internal error: reply has one result only", 1, 8192},
+      {"a negative phase count", kFeedEquilibrium, {R(1)}, 1, {Build().i32(0).i32(-1)},
+       "Internal error: invalid reply from unit operation", 1, 8192},
+      {"a reply that runs past the mailbox", kFeedProp, {R(1), T("p")}, 1, {Build().i32(0).i32(2).reals({1, 2})},
+       "Internal error: invalid reply from unit operation", 1, 32},
+      {"a request that does not fit the mailbox", kTDependent, {T(std::string(40, 'p')), R(300)}, 1, {},
+       "Internal error: request too large for shared memory", 0, 32},
+  };
+  for (const Failure& c : cases) {
+    SCOPED_TRACE(c.what);
+    serve(c.replies, c.mailbox_size);
+    set_compounds(2);
+    run(c.index, c.args, c.lhs);
+    EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, c.message}}));
+    EXPECT_EQ(requests().size(), c.sent);
+  }
+}
+
+TEST_F(Gateway5, AnUnusableChannelIsReportedAndNothingIsSent) {
+  struct Case {
+    int index;
+    std::vector<Value> args;
+  } cases[] = {
+      {kUnitOperationName, {}}, {kFeedProp, {R(1), T("p")}}, {kTDependent, {T("p"), R(1)}},
+      {kGetParameter, {T("x")}}, {kSetParameter, {T("x"), R(3), R(0), R(0), T(std::string(513, 'v'))}},
+      {kSetProduct, {R(1), R(0), M(1, 1, {1}), T("T"), R(1), T("P"), R(2)}},
+  };
+  set_compounds(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kNames[c.index - 1]);
+    run(c.index, c.args);
+    EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, kNoIdFile}}));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Argument errors are Scilab's own, come first (even with the channel unusable) and send nothing.
+
+TEST_F(Gateway5, ArgumentErrorsComeFromScilabsRoutinesAndSendNothing) {
+  struct Case {
+    const char* what;
+    int index;
+    std::vector<Value> args;
+    int lhs;
+    int code;
+  } cases[] = {
+      {"one argument of two", kFeedProp, {R(1)}, 1, 77},
+      {"five results of four", kGetParameter, {T("x")}, 5, 78},
+      {"a two-element string matrix", kTDependent, {standin::texts(1, 2, {"a", "b"}), R(300)}, 1, 999},
+      {"a string for an integer, the next argument unread", kFeedProp, {T("1"), R(2)}, 1, 201},
+      {"a matrix for a scalar", kTDependent, {T("p"), M(1, 2, {1, 2})}, 1, 204},
+      {"a complex scalar", kTDependent, {T("p"), M(1, 1, {1, 2})}, 1, 202},
+      {"a boolean for a real", kPDependent, {T("p"), standin::boolean()}, 1, 201},
+      {"a matrix for a composition", kEquilibrium, {M(2, 2, {1, 2, 3, 4}), T("T"), R(1), T("P"), R(2)}, 1, 214},
+      {"a string for a composition", kSinglePhase, {T("h"), T("v"), R(1), R(2), T("c")}, 1, 201},
+      {"texts beyond the character buffer", kSetProduct,
+       {R(1), R(0), M(1, 2, {1, 2}), T(std::string(3000, 'a')), R(1), T(std::string(3000, 'b')), R(2)}, 1, 999},
+  };
+  for (bool usable : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (usable ? ", channel usable" : ", channel unusable"));
+      if (usable) serve({});
+      set_compounds(2);
+      run(c.index, c.args, c.lhs);
+      ASSERT_EQ(standin::errors().size(), 1u);
+      EXPECT_EQ(standin::errors()[0].code, c.code) << standin::errors()[0].text;
+      if (usable) {
+        EXPECT_EQ(requests().size(), 0u);
+      }
+    }
+  }
+}
+
+TEST_F(Gateway5, AFullStackStopsTheCallBeforeTheHostIsAsked) {
+  serve({});
+  set_compounds(2);
+  standin::reset();
+  standin::push(T("p"));
+  standin::push(R(300));
+  standin::limit_room(4);
+  standin::call(kTDependent, 1);
+  ASSERT_EQ(standin::errors().size(), 1u);
+  EXPECT_EQ(standin::errors()[0].code, 17);
+  EXPECT_EQ(requests().size(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table: names in interface order, its length per build, nothing outside it.
+
+TEST_F(Gateway5, EachIndexChecksUnderItsOwnName) {
+  for (int index = 1; index <= QM_TEST_ENTRIES; ++index) {
+    SCOPED_TRACE(index);
+    run(index, std::vector<Value>(9, R(1)));  // more arguments than any entry takes
+    EXPECT_EQ(standin::checked_name(), kNames[index - 1]);
+    ASSERT_EQ(standin::errors().size(), 1u);
+    EXPECT_EQ(standin::errors()[0].code, 77);
+  }
+}
+
+TEST_F(Gateway5, AnIndexOutsideTheTableDoesNothing) {
+  serve({});
+  for (int index : {-1, 0, QM_TEST_ENTRIES + 1, 21, 99}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(run(index, {T("x")}), std::vector<Value>{T("x")});
+    EXPECT_EQ(standin::top(), 1);
+    EXPECT_EQ(standin::errors(), std::vector<Error>{});
+    EXPECT_EQ(standin::checked_name(), "");
+  }
+  EXPECT_EQ(requests().size(), 0u);
+}
+
+TEST_F(Gateway5, TheBuildSpellsTheCancelMessageOfItsRelease) { EXPECT_STREQ(qm::kCancelMessage, QM_TEST_CANCEL_MESSAGE); }
+
+// ---------------------------------------------------------------------------------------------
+// Bounds: the text parameter, a value type without a value, the log message.
+
+TEST_F(Gateway5, TextParameterOf512CharactersIsSent) {
+  const std::string value(512, 'v');
+  serve({Build().i32(0)});
+  run(kSetParameter, {T("ab"), R(3), R(0), R(0), T(value)});
+  EXPECT_EQ(standin::errors(), std::vector<Error>{});
+  std::vector<Bytes> seen = requests();
+  ASSERT_EQ(seen.size(), 1u);
+  expect_request(seen[0], Build().i32(5).text("ab").i32(3).text(value));
+}
+
+TEST_F(Gateway5, AnUnknownValueTypeIsSentWithNothingAfterIt) {
+  serve({Build().i32(0)});
+  scrub();
+  run(kSetParameter, {T("ab"), R(7), R(0), R(0), T("")});
+  EXPECT_EQ(standin::errors(), std::vector<Error>{});
+  std::vector<Bytes> seen = requests();
+  ASSERT_EQ(seen.size(), 1u);
+  expect_request(seen[0], Build().i32(5).text("ab").i32(7).chars("\xAA\xAA"));
+}
+
+#if QM_TEST_ENTRIES == 20
+TEST_F(Gateway5, LogMessagesOfUpTo2040CharactersAreSentWhole) {
+  const std::string whole(2040, 'w'), cut(2041, 'c');
+  serve({Build().i32(0), Build().i32(0)});
+  scrub();
+  run(kLogMessage, {T(whole)});
+  scrub();
+  run(kLogMessage, {T(cut)});
+  EXPECT_EQ(standin::errors(), std::vector<Error>{});
+  std::vector<Bytes> seen = requests();
+  ASSERT_EQ(seen.size(), 2u);
+  expect_request(seen[0], Build().i32(18).text(whole).chars("\xAA"));
+  expect_request(seen[1], Build().i32(18).chars(cut.substr(0, 2030)).text("...").chars("\xAA"));
+}
+#else
+TEST_F(Gateway5, ThisBuildHasNoLogMessage) {
+  serve({});
+  EXPECT_EQ(run(20, {T("hello")}), std::vector<Value>{T("hello")});
+  EXPECT_EQ(standin::errors(), std::vector<Error>{});
+  EXPECT_EQ(requests().size(), 0u);
+}
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// The phase-number buffer.
+
+Bytes equilibrium_reply(std::vector<std::int32_t> phases) {
+  Build b;
+  b.i32(0).i32(static_cast<std::int32_t>(phases.size()));
+  for (std::int32_t p : phases) b.i32(p);
+  for (std::size_t i = 0; i < 2 * phases.size(); ++i) b.real(0.5);  // values, and compositions with N = 1
+  return b.real(1).real(2);
+}
+
+TEST_F(Gateway5, ThePhaseNumberBufferGrowsOnlyWhenNeededAndIsReleasedAtUnload) {
+  serve({equilibrium_reply({1, 2, 3}), equilibrium_reply({3, 1}), equilibrium_reply({5, 4, 3, 2, 1})});
+  set_compounds(1);
+  qm::gateway5::State& s = qm::gateway5::state();
+  EXPECT_EQ(run(kFeedEquilibrium, {R(1)})[0], M(3, 1, {1, 2, 3}));
+  const std::int32_t* first = s.phases;
+  EXPECT_EQ(s.phase_capacity, 3);
+  EXPECT_EQ(run(kFeedEquilibrium, {R(1)})[0], M(2, 1, {3, 1}));
+  EXPECT_EQ(s.phases, first);
+  EXPECT_EQ(s.phase_capacity, 3);
+  EXPECT_EQ(run(kFeedEquilibrium, {R(1)})[0], M(5, 1, {5, 4, 3, 2, 1}));
+  EXPECT_EQ(s.phase_capacity, 5);
+  qm::release_gateway();
+  EXPECT_EQ(s.phases, nullptr);
+  EXPECT_EQ(s.phase_capacity, 0);
+}
+
+TEST_F(Gateway5, AFailedAllocationIsReported) {
+  serve({equilibrium_reply({1, 2})});
+  set_compounds(1);
+  g_fail_array_allocation = true;
+  run(kFeedEquilibrium, {R(1)});
+  g_fail_array_allocation = false;
+  EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, "Internal error: out of memory"}}));
+  EXPECT_EQ(qm::gateway5::state().phase_capacity, 0);
+}
+
+}  // namespace

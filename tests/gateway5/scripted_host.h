@@ -1,0 +1,47 @@
+// A real unit-operation host in a child process: it creates the channel, answers each request with
+// the next scripted reply (or with an error once the script is spent) and sends back a copy of the
+// mailbox as each request arrived, so tests prove request bytes from the host's side.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace gateway5_test {
+
+using Bytes = std::vector<unsigned char>;
+
+// Golden bytes, field by field.
+struct Build {
+  Bytes bytes;
+  Build& i32(std::int32_t value);
+  Build& real(double value);
+  Build& reals(std::initializer_list<double> values);
+  Build& text(std::string_view value);
+  Build& chars(std::string_view value);  // without the zero byte
+  operator Bytes() const { return bytes; }
+};
+
+class ScriptedHost {
+ public:
+  ScriptedHost(std::vector<Bytes> replies, std::size_t mailbox_size);
+  ~ScriptedHost();
+  ScriptedHost(const ScriptedHost&) = delete;
+  ScriptedHost& operator=(const ScriptedHost&) = delete;
+
+  const std::string& id_path() const { return id_path_; }
+  // Ends the host and returns the mailbox as each request arrived (up to kSnapshot bytes each).
+  std::vector<Bytes> finish();
+
+  static constexpr std::size_t kSnapshot = 2304;
+
+ private:
+  std::string dir_, id_path_;
+  pid_t child_ = -1;
+  int done_ = -1;      // closed by us: the host ends
+  int requests_ = -1;  // the host's snapshots
+};
+
+}  // namespace gateway5_test
