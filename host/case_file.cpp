@@ -113,10 +113,11 @@ class Node {
   }
 
  private:
-  static std::string step(const std::string& key) {
+  std::string step(const std::string& key) const {
     bool plain = !key.empty() && !std::isdigit(static_cast<unsigned char>(key[0]));
     for (char c : key) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
-    return plain ? "." + key : "[" + Json(key).dump() + "]";
+    if (!plain) return "[" + Json(key).dump() + "]";
+    return path_.empty() ? key : "." + key;
   }
 
   const Json& v_;

@@ -29,8 +29,10 @@ double number(const Json& value, const char* key) {
 }
 
 void reals(Writer& w, const Json& values, const char* key) {
-  if (!values.is_array()) throw FormError(std::string("\"") + key + "\" must be a list of numbers");
-  for (const Json& v : values) w.real(number(v, key));
+  bool numbers = values.is_array();
+  for (const Json& v : values) numbers = numbers && v.is_number();
+  if (!numbers) throw FormError(std::string("\"") + key + "\" must be a list of numbers");
+  for (const Json& v : values) w.real(v.get<double>());
 }
 
 void text(Writer& w, const Json& value, const char* key) {
@@ -76,11 +78,15 @@ void payload(Writer& w, std::int32_t code, const Json& reply) {
     }
     case kTDependentProperty:
     case kPDependentProperty: reals(w, member(reply, "values"), "values"); break;
-    case kTwoPhaseProperty:
-      w.i32(integer(member(reply, "order"), "order"));
-      reals(w, member(reply, "first"), "first");
+    case kTwoPhaseProperty: {
+      std::int32_t order = integer(member(reply, "order"), "order");
+      w.i32(order);
+      // An order code outside the table may travel alone.
+      if (order >= 0 && order <= 4) reals(w, member(reply, "first"), "first");
+      else if (reply.contains("first")) reals(w, reply["first"], "first");
       if (reply.contains("second")) reals(w, reply["second"], "second");
       break;
+    }
     case kUnitOfMeasure: text(w, member(reply, "unit"), "unit"); break;
     case kUnitOperationName: text(w, member(reply, "name"), "name"); break;
     case kNumberOfFeeds:

@@ -1,0 +1,165 @@
+// Case-file parsing: the documented example, good documents with what they mean, and bad
+// documents with the message a process engineer gets.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "channel/catalogue.h"
+#include "host/case_file.h"
+
+namespace {
+
+using qm::host::Case;
+using qm::host::CaseError;
+using qm::host::parse_case;
+
+std::string documented_example() {
+  std::ifstream in(QM_SOURCE_DIR "/docs/case-file.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string doc = text.str();
+  std::size_t section = doc.find("## Full example");
+  std::size_t start = doc.find("```json\n", section);
+  std::size_t end = doc.find("```\n", start + 8);
+  if (section == std::string::npos || start == std::string::npos || end == std::string::npos) return {};
+  return doc.substr(start + 8, end - start - 8);
+}
+
+TEST(CaseFile, TheDocumentedExampleParses) {
+  std::string example = documented_example();
+  ASSERT_FALSE(example.empty());
+  Case c = parse_case(example, "case.json");
+  EXPECT_EQ(c.n, 2);
+  EXPECT_EQ(*c.name, "Flash drum V-100");
+  EXPECT_EQ(*c.feed_count, 1);
+  EXPECT_EQ(*c.product_count, 2);
+  // A matrix given by rows is kept column-major, as it is sent.
+  const qm::host::Shaped& bip = c.feeds.at(1).at("binary interaction");
+  EXPECT_EQ(bip.code, 2);
+  EXPECT_EQ(bip.values, (std::vector<double>{0.0, -0.08, -0.08, 0.0}));
+  EXPECT_EQ(c.constants.at("CAS registry number")["value kind"], 1);
+  EXPECT_EQ(c.feed_equilibrium.at(1).phases.at(1).index, 2);  // "Liquid" is the second label
+  EXPECT_EQ(c.parameters.at("stages").type, qm::kInteger);
+  EXPECT_EQ(c.inject.at(0).status, 7);
+  EXPECT_FALSE(c.strict.has_value());
+}
+
+TEST(CaseFile, GoodDocumentsMeanWhatTheySay) {
+  Case c = parse_case(R"({
+    "compounds": 2, "phases": ["V", "L"],
+    "feeds": {"-1": {"t": 300, "z": [0.5, 0.5], "raw": {"shape": -1, "values": [1, 2]}}},
+    "two phase": {"K": {"V": {"L": {"first": [1, 2], "second": [3, 4]},
+                              "V": [[1, 2], [3, 4]]}}},
+    "temperature dependent": {"psat": {"at": [300, 400], "values": [[1, 2], [3, 4]]}},
+    "feed equilibrium": {"1": {"phases": [{"phase": 7, "value": 1, "composition": [1, 0]}], "state": [1, 2]}},
+    "parameters": {"r": 1.5, "i": {"type": "integer", "value": 3}, "b": false, "t": "x", "raw": {"type": 9}},
+    "inject": [{"request": "log message", "delay": 0.5, "times": 2}],
+    "mailbox": 8192
+  })", "c.json");
+  EXPECT_EQ(c.compounds.size(), 0u);
+  EXPECT_FALSE(c.feed_count.has_value() && *c.feed_count != 1);
+  EXPECT_EQ(c.feeds.at(-1).at("t").code, 0);
+  EXPECT_EQ(c.feeds.at(-1).at("z").code, 1);
+  EXPECT_EQ(c.feeds.at(-1).at("raw").code, -1);
+  EXPECT_EQ(c.two_phase.at("K").at("V").at("L").code, 3);
+  EXPECT_EQ(c.two_phase.at("K").at("V").at("V").code, 2);
+  EXPECT_EQ(c.t_dependent.at("psat").at, (std::vector<double>{300, 400}));
+  EXPECT_EQ(c.feed_equilibrium.at(1).phases.at(0).index, 7);
+  EXPECT_EQ(c.parameters.at("b").type, qm::kBoolean);
+  EXPECT_EQ(c.parameters.at("t").text, "x");
+  EXPECT_EQ(c.parameters.at("raw").type, 9);
+  EXPECT_EQ(c.inject.at(0).match.code, 18);
+  EXPECT_EQ(c.inject.at(0).times, 2);
+  EXPECT_EQ(c.mailbox, 8192u);
+}
+
+TEST(CaseFile, StrictEntriesAreCheckedAgainstTheReplyLayouts) {
+  Case c = parse_case(R"({"compounds": 1, "strict": [
+      {"request": 12, "reply": {"name": "U"}},
+      {"request": "log message"},
+      {"request": 4, "fields": {"parameter name": "x"}, "status": 3, "text": "no"}]})", "s.json");
+  ASSERT_TRUE(c.strict.has_value());
+  ASSERT_EQ(c.strict->size(), 3u);
+  EXPECT_EQ(c.strict->at(1).reply, qm::host::Json::object());
+  EXPECT_EQ(c.strict->at(2).status, 3);
+}
+
+TEST(CaseFile, BadDocumentsSayWhereAndWhat) {
+  struct Bad {
+    const char* doc;
+    const char* error;
+  } table[] = {
+      {"{", "case.json: not a JSON document: "},
+      {"[]", "case.json: top level: expected an object {...}, got a list"},
+      {"{}", "case.json: top level: missing \"compounds\""},
+      {R"({"compounds": 2, "feed": {}})",
+       "case.json: top level: unknown key \"feed\" (expected one of \"unit\", \"compounds\", \"phases\", \"feeds\", "
+       "\"constants\", \"temperature dependent\", \"pressure dependent\", \"single phase\", \"two phase\", \"units\", "
+       "\"feed equilibrium\", \"equilibrium\", \"parameters\", \"inject\", \"strict\", \"mailbox\")"},
+      {R"({"compounds": -1})", "case.json: compounds: expected a list of compound names or a compound count, got a number"},
+      {R"({"compounds": ["a", 2]})", "case.json: compounds[1]: expected a text, got a number"},
+      {R"({"compounds": 3, "feeds": {"1": {"composition": [0.5, 0.5]}}})",
+       "case.json: feeds[\"1\"].composition: expected a number, a list of 3 numbers, a list of 3 lists of 3 numbers, "
+       "or {\"shape\", \"values\"}; got a list of 2"},
+      {R"({"compounds": 2, "feeds": {"one": {}}})",
+       "case.json: feeds: \"one\" is not a feed number (expected an integer such as \"1\")"},
+      {R"({"compounds": 2, "feeds": {"1": {"x": {"shape": 2, "values": [1, 2]}}}})",
+       "case.json: feeds[\"1\"].x.values: expected a list of 4 numbers (the reals of this shape code), got a list of 2"},
+      {R"({"compounds": 2, "unit": {"name": 5}})", "case.json: unit.name: expected a text, got a number"},
+      {R"({"compounds": 2, "unit": {"feeds": 1.5}})", "case.json: unit.feeds: expected an integer, got a number"},
+      {R"({"compounds": 2, "constants": {"mw": [1, "a"]}})",
+       "case.json: constants.mw: expected a list of 2 numbers or 2 texts (one per compound), got a list of 2"},
+      {R"({"compounds": 2, "temperature dependent": {"p": {"at": [300, 300], "values": [[1, 2], [3, 4]]}}})",
+       "case.json: [\"temperature dependent\"].p.at[1]: the points must increase"},
+      {R"({"compounds": 2, "pressure dependent": {"p": {"at": [1], "values": []}}})",
+       "case.json: [\"pressure dependent\"].p.values: expected one list of values per point (1), got a list of 0"},
+      {R"({"compounds": 1, "phases": ["V"], "feed equilibrium": {"1": {"phases": [{"phase": "L", "value": 1, "composition": [1]}], "state": [1, 2]}}})",
+       "case.json: [\"feed equilibrium\"][\"1\"].phases[0].phase: \"L\" is not one of the case's \"phases\""},
+      {R"({"compounds": 1, "equilibrium": [{"specifications": ["T"]}]})",
+       "case.json: equilibrium[0].specifications: expected the two specification names"},
+      {R"({"compounds": 1, "parameters": {"n": {"type": "int", "value": 1}}})",
+       "case.json: parameters.n.type: expected \"real\", \"integer\", \"boolean\" or \"text\", got \"int\""},
+      {R"({"compounds": 1, "parameters": {"n": {"type": "integer", "value": 1.5}}})",
+       "case.json: parameters.n.value: expected an integer, got a number"},
+      {R"({"compounds": 1, "parameters": {"n": null}})",
+       "case.json: parameters.n: expected a number, true/false, a text or {\"type\", \"value\"}, got null"},
+      {R"({"compounds": 1, "inject": [{"request": 19, "status": 1}]})",
+       "case.json: inject[0].request: expected a request code from 1 to 18 or a request name such as \"feed property\""},
+      {R"({"compounds": 1, "inject": [{"request": 1, "status": 0}]})",
+       "case.json: inject[0].status: an injected status must be non-zero"},
+      {R"({"compounds": 1, "inject": [{"request": 1}]})",
+       "case.json: inject[0]: an injection needs \"status\", \"text\" or \"delay\""},
+      {R"({"compounds": 1, "strict": [{"request": 7, "reply": {"values": "x"}}]})",
+       "case.json: strict[0].reply: not a reply to request 7 (temperature-dependent property): \"values\" must be a "
+       "list of numbers"},
+      {R"({"compounds": 1, "strict": [{"request": 12}]})",
+       "case.json: strict[0]: not a reply to request 12 (unit-operation name): missing \"name\""},
+      {R"({"compounds": 1, "mailbox": 100})", "case.json: mailbox: expected a size in bytes of at least 4096"},
+  };
+  for (const Bad& bad : table) {
+    try {
+      parse_case(bad.doc, "case.json");
+      ADD_FAILURE() << "accepted: " << bad.doc;
+    } catch (const CaseError& e) {
+      std::string message = e.what();
+      if (std::string(bad.error).back() == ' ') EXPECT_EQ(message.rfind(bad.error, 0), 0u) << message;
+      else EXPECT_EQ(message, bad.error);
+    }
+  }
+}
+
+TEST(CaseFile, AMissingFileIsNamed) {
+  EXPECT_THROW(
+      {
+        try {
+          qm::host::load_case("/nonexistent/case.json");
+        } catch (const CaseError& e) {
+          EXPECT_STREQ(e.what(), "/nonexistent/case.json: cannot read the case file");
+          throw;
+        }
+      },
+      CaseError);
+}
+
+}  // namespace

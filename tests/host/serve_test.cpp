@@ -1,0 +1,321 @@
+// The host serving a client built on the library's channel (no Scilab): every request code
+// answered from a case, what the case cannot answer, injected errors and delays, strict mode,
+// undecodable requests and the traffic record.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "channel/catalogue.h"
+#include "channel/channel.h"
+#include "host/host_channel.h"
+#include "host/process.h"
+#include "host/reply.h"
+#include "host/responder.h"
+#include "host/serve.h"
+
+namespace {
+
+using qm::host::Json;
+
+bool never_retry(const char*, const char*) { return false; }
+
+const char kCase[] = R"({
+  "unit": {"name": "Flash drum V-100", "feeds": 1, "products": 2},
+  "compounds": ["methanol", "water"],
+  "phases": ["Vapour", "Liquid"],
+  "feeds": {"1": {"temperature": 350.0, "composition": [0.4, 0.6], "bip": [[0, -1], [-2, 0]]}},
+  "constants": {"mw": [32.04, 18.015], "cas": ["67-56-1", "7732-18-5"]},
+  "temperature dependent": {"psat": {"at": [300, 350], "values": [[10, 20], [30, 60]]}},
+  "pressure dependent": {"tb": [337.7, 373.15]},
+  "single phase": {"density": {"Liquid": 850.0}},
+  "two phase": {"K": {"Vapour": {"Liquid": {"first": [2.4, 0.7], "second": [1, 1]}}}},
+  "units": {"temperature": "K"},
+  "feed equilibrium": {"1": {"phases": [{"phase": "Liquid", "value": 0.7, "composition": [0.3, 0.7]},
+                                        {"phase": "Vapour", "value": 0.3, "composition": [0.6, 0.4]}],
+                             "state": [350.0, 101325.0]}},
+  "equilibrium": [{"specifications": ["temperature", "pressure"], "values": [350, 101325],
+                   "phases": [], "state": [350, 101325], "properties": {"enthalpy": -24100}}],
+  "parameters": {"dp": 5000.0, "stages": {"type": "integer", "value": 3}, "on": true, "method": "PR"},
+  "inject": [{"request": "compound constant", "fields": {"constant name": "broken"}, "status": 7,
+              "text": "constant 'broken' is not in the package", "times": 1}]
+})";
+
+// A host serving from a thread and a library-side channel opened from its ID file.
+class Served : public ::testing::Test {
+ protected:
+  void start(const std::string& doc) {
+    scenario_ = qm::host::parse_case(doc, "case.json");
+    host_ = std::make_unique<qm::host::HostChannel>(dir_.path(), scenario_.mailbox);
+    responder_ = std::make_unique<qm::host::Responder>(scenario_, dir_.path());
+    server_ = std::make_unique<qm::host::Server>(*host_, *responder_, &record_, nullptr);
+    thread_ = std::thread([this] { server_->serve([this] { return !stop_; }, 10); });
+    qm::set_up(ch_, host_->id_path().c_str());
+    ASSERT_EQ(ch_.init_error, "");
+  }
+  void TearDown() override {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    qm::shut_down(ch_);
+  }
+  // Sends the request that write lays out; the reply in record form, or the error text.
+  bool call(const std::function<bool(qm::Mailbox)>& write, qm::Waiting waiting = {5000, never_retry}) {
+    if (!write(ch_.mailbox())) throw std::runtime_error("request does not fit");
+    return qm::call(ch_, waiting);
+  }
+  std::vector<Json> record_lines() {
+    stop_ = true;
+    thread_.join();
+    std::vector<Json> lines;
+    std::istringstream in(record_.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
+    return lines;
+  }
+
+  qm::host::TempDir dir_;
+  qm::host::Case scenario_;
+  std::unique_ptr<qm::host::HostChannel> host_;
+  std::unique_ptr<qm::host::Responder> responder_;
+  std::unique_ptr<qm::host::Server> server_;
+  std::ostringstream record_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  qm::Channel ch_;
+};
+
+const double kX[2] = {0.4, 0.6};
+const qm::RealSpan kComposition{kX, 2};
+
+TEST_F(Served, EveryRequestCodeIsAnsweredFromTheCase) {
+  start(kCase);
+  struct Row {
+    const char* what;
+    std::int32_t code;
+    std::function<bool(qm::Mailbox)> write;
+    Json reply;  // expected, read back with the catalogue's readers
+  } table[] = {
+      {"name", 12, qm::request::unit_operation_name, {{"name", "Flash drum V-100"}}},
+      {"feeds", 13, qm::request::number_of_feeds, {{"count", 1}}},
+      {"products", 14, qm::request::number_of_products, {{"count", 2}}},
+      {"scalar", 1, [](qm::Mailbox mb) { return qm::request::feed_property(mb, 1, "temperature"); },
+       {{"shape", 0}, {"values", {350.0}}}},
+      {"vector", 1, [](qm::Mailbox mb) { return qm::request::feed_property(mb, 1, "composition"); },
+       {{"shape", 1}, {"values", {0.4, 0.6}}}},
+      {"matrix by rows, sent by columns", 1, [](qm::Mailbox mb) { return qm::request::feed_property(mb, 1, "bip"); },
+       {{"shape", 2}, {"values", {0.0, -2.0, -1.0, 0.0}}}},
+      {"get real", 4, [](qm::Mailbox mb) { return qm::request::get_parameter(mb, "dp"); },
+       {{"value type", 0}, {"value", 5000.0}}},
+      {"get boolean", 4, [](qm::Mailbox mb) { return qm::request::get_parameter(mb, "on"); },
+       {{"value type", 2}, {"value", 1}}},
+      {"set integer", 5,
+       [](qm::Mailbox mb) { return qm::request::set_parameter(mb, "stages", qm::ParameterValue{qm::kInteger, 0, 5, {}}); },
+       Json::object()},
+      {"get what was set", 4, [](qm::Mailbox mb) { return qm::request::get_parameter(mb, "stages"); },
+       {{"value type", 1}, {"value", 5}}},
+      {"constant numbers", 6, [](qm::Mailbox mb) { return qm::request::compound_constant(mb, "mw"); },
+       {{"value kind", 0}, {"values", {32.04, 18.015}}}},
+      {"constant texts", 6, [](qm::Mailbox mb) { return qm::request::compound_constant(mb, "cas"); },
+       {{"value kind", 1}, {"texts", {"67-56-1", "7732-18-5"}}}},
+      {"interpolated", 7, [](qm::Mailbox mb) { return qm::request::t_dependent_property(mb, "psat", 325); },
+       {{"values", {20.0, 40.0}}}},
+      {"table end", 7, [](qm::Mailbox mb) { return qm::request::t_dependent_property(mb, "psat", 350); },
+       {{"values", {30.0, 60.0}}}},
+      {"constant curve", 8, [](qm::Mailbox mb) { return qm::request::p_dependent_property(mb, "tb", 1e5); },
+       {{"values", {337.7, 373.15}}}},
+      {"single phase", 9,
+       [](qm::Mailbox mb) { return qm::request::single_phase_property(mb, "density", "Liquid", 300, 1e5, kComposition); },
+       {{"shape", 0}, {"values", {850.0}}}},
+      {"two phase", 10,
+       [](qm::Mailbox mb) {
+         return qm::request::two_phase_property(mb, "K", "Vapour", "Liquid", 300, 1e5, kComposition, kComposition);
+       },
+       {{"order", 3}, {"first", {2.4, 0.7}}, {"second", {1.0, 1.0}}}},
+      {"unit", 11, [](qm::Mailbox mb) { return qm::request::unit_of_measure(mb, "temperature"); }, {{"unit", "K"}}},
+      {"feed equilibrium, labels as positions", 15, [](qm::Mailbox mb) { return qm::request::feed_equilibrium(mb, 1); },
+       {{"phases", {2, 1}}, {"values", {0.7, 0.3}}, {"compositions", {{0.3, 0.7}, {0.6, 0.4}}},
+        {"state", {350.0, 101325.0}}}},
+      {"equilibrium", 16,
+       [](qm::Mailbox mb) {
+         return qm::request::equilibrium(mb, kComposition, {"temperature", 350}, {"pressure", 101325});
+       },
+       {{"phases", Json::array()}, {"values", Json::array()}, {"compositions", Json::array()},
+        {"state", {350.0, 101325.0}}}},
+      {"equilibrium property", 17,
+       [](qm::Mailbox mb) {
+         return qm::request::equilibrium_property(mb, "enthalpy", kComposition, {"temperature", 350}, {"pressure", 101325});
+       },
+       {{"value", -24100.0}}},
+      {"set product", 2,
+       [](qm::Mailbox mb) { return qm::request::set_product(mb, 2, 6.5, kComposition, {"temperature", 350}, {"pressure", 96325}); },
+       Json::object()},
+      {"log", 18, [](qm::Mailbox mb) { return qm::request::log_message(mb, "flashed", qm::LogBound::scilab6); },
+       Json::object()},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(call(row.write)) << ch_.call_error;
+    EXPECT_EQ(qm::host::decode_reply(ch_.mailbox(), row.code, 2), row.reply);
+  }
+  const auto& product = responder_->products().at(2);
+  EXPECT_EQ(product.value, 6.5);
+  EXPECT_EQ(product.composition, (std::vector<double>{0.4, 0.6}));
+  EXPECT_EQ(product.names[1], "pressure");
+  EXPECT_EQ(product.values[1], 96325.0);
+  ASSERT_EQ(responder_->parameter_writes().size(), 1u);
+  EXPECT_EQ(responder_->parameter_writes()[0].before, 3);
+  EXPECT_EQ(responder_->parameter_writes()[0].after, 5);
+  EXPECT_EQ(responder_->log_messages(), std::vector<std::string>{"flashed"});
+  EXPECT_EQ(server_->counts().at(4), 3);
+}
+
+TEST_F(Served, WhatTheCaseCannotAnswerIsAClearError) {
+  start(kCase);
+  struct Row {
+    std::function<bool(qm::Mailbox)> write;
+    const char* error;
+  } table[] = {
+      {[](qm::Mailbox mb) { return qm::request::feed_property(mb, 1, "enthalpy"); },
+       "no value for feed 1 property 'enthalpy' in case.json"},
+      {[](qm::Mailbox mb) { return qm::request::feed_property(mb, 2, "flow"); }, "no feed 2 in case.json"},
+      {[](qm::Mailbox mb) { return qm::request::t_dependent_property(mb, "psat", 400); },
+       "temperature 400 is outside the table of 'psat' (300 to 350) in case.json"},
+      {[](qm::Mailbox mb) { return qm::request::p_dependent_property(mb, "psat", 1); },
+       "no pressure-dependent property 'psat' in case.json"},
+      {[](qm::Mailbox mb) { return qm::request::single_phase_property(mb, "density", "Vapour", 1, 2, kComposition); },
+       "no single-phase property 'density' for phase 'Vapour' in case.json"},
+      {[](qm::Mailbox mb) {
+         return qm::request::two_phase_property(mb, "K", "Liquid", "Vapour", 1, 2, kComposition, kComposition);
+       },
+       "no two-phase property 'K' for phases 'Liquid' and 'Vapour' in case.json"},
+      {[](qm::Mailbox mb) { return qm::request::unit_of_measure(mb, "flow"); }, "no unit of measure for 'flow' in case.json"},
+      {[](qm::Mailbox mb) { return qm::request::compound_constant(mb, "tc"); }, "no compound constant 'tc' in case.json"},
+      {[](qm::Mailbox mb) { return qm::request::get_parameter(mb, "tol"); }, "no parameter 'tol' in case.json"},
+      {[](qm::Mailbox mb) { return qm::request::set_parameter(mb, "stages", qm::ParameterValue{qm::kReal, 5, 0, {}}); },
+       "parameter 'stages' is an integer; setParameter gave a real"},
+      {[](qm::Mailbox mb) { return qm::request::set_parameter(mb, "method", qm::ParameterValue{7, 0, 0, {}}); },
+       "parameter 'method' is a text; setParameter gave an unknown value type"},
+      {[](qm::Mailbox mb) { return qm::request::feed_equilibrium(mb, 0); }, "no equilibrium for feed 0 in case.json"},
+      {[](qm::Mailbox mb) { return qm::request::equilibrium(mb, kComposition, {"temperature", 351}, {"pressure", 101325}); },
+       "no equilibrium for specifications 'temperature' = 351 and 'pressure' = 101325 in case.json"},
+      {[](qm::Mailbox mb) {
+         return qm::request::equilibrium_property(mb, "entropy", kComposition, {"temperature", 350}, {"pressure", 101325});
+       },
+       "no equilibrium property 'entropy' for specifications 'temperature' = 350 and 'pressure' = 101325 in case.json"},
+      {[](qm::Mailbox mb) { return qm::request::set_product(mb, 3, 1, kComposition, {"a", 1}, {"b", 2}); },
+       "product 3 does not exist: the unit operation has 2 product(s) (case.json)"},
+  };
+  for (const auto& row : table) {
+    EXPECT_FALSE(call(row.write));
+    EXPECT_EQ(ch_.call_error, row.error);
+  }
+  EXPECT_TRUE(responder_->products().empty());
+  EXPECT_TRUE(responder_->parameter_writes().empty());
+}
+
+TEST_F(Served, InjectedErrorsAnswerTheirStatusAsManyTimesAsAsked) {
+  start(kCase);
+  auto broken = [](qm::Mailbox mb) { return qm::request::compound_constant(mb, "broken"); };
+  EXPECT_FALSE(call(broken));
+  EXPECT_EQ(ch_.call_error, "constant 'broken' is not in the package");
+  std::int32_t status;
+  std::memcpy(&status, ch_.mailbox().base, 4);
+  EXPECT_EQ(status, 7);
+  // Used up: the case answers again.
+  EXPECT_FALSE(call(broken));
+  EXPECT_EQ(ch_.call_error, "no compound constant 'broken' in case.json");
+}
+
+TEST_F(Served, ADelayedAnswerMakesTheLibraryAskAndIsTakenOnRetry) {
+  start(R"({"compounds": 1, "unit": {"name": "slow"}, "inject": [{"request": 12, "delay": 0.5}]})");
+  static int asked;
+  asked = 0;
+  auto retry = [](const char*, const char*) { return ++asked < 1000; };
+  ASSERT_TRUE(call(qm::request::unit_operation_name, {20, retry})) << ch_.call_error;
+  EXPECT_GE(asked, 1);
+  std::string_view name;
+  ASSERT_EQ(qm::reply::text(ch_.mailbox(), name), qm::Parse::ok);
+  EXPECT_EQ(name, "slow");
+}
+
+TEST_F(Served, TheReportLinesAreReadWhileTheRequestIsOutstanding) {
+  start(kCase);
+  std::ofstream(dir_.path() + "/Report.txt", std::ios::binary) << "Flow: 10\r\n\r\nT: 350 K\r\n";
+  ASSERT_TRUE(call([](qm::Mailbox mb) { return qm::request::report(mb, "V-100 results"); }));
+  ASSERT_EQ(responder_->reports().size(), 1u);
+  EXPECT_EQ(responder_->reports()[0].text, "V-100 results");
+  EXPECT_EQ(*responder_->reports()[0].lines, (std::vector<std::string>{"Flow: 10", "", "T: 350 K"}));
+  std::remove((dir_.path() + "/Report.txt").c_str());
+  ASSERT_TRUE(call([](qm::Mailbox mb) { return qm::request::report(mb, "no file"); }));
+  EXPECT_FALSE(responder_->reports()[1].lines.has_value());
+  auto lines = record_lines();
+  EXPECT_EQ(lines[0]["fields"]["report lines"], Json({"Flow: 10", "", "T: 350 K"}));
+  EXPECT_TRUE(lines[1]["fields"]["report lines"].is_null());
+}
+
+TEST_F(Served, TheRecordHoldsEachRequestWithItsBytesAndReply) {
+  start(kCase);
+  ASSERT_TRUE(call([](qm::Mailbox mb) { return qm::request::t_dependent_property(mb, "psat", 300); }));
+  EXPECT_FALSE(call([](qm::Mailbox mb) { return qm::request::get_parameter(mb, "x"); }));
+  // A request the host cannot decode: unknown code.
+  std::int32_t code = 99;
+  std::memcpy(ch_.mailbox().base, &code, 4);
+  EXPECT_FALSE(qm::call(ch_, {5000, never_retry}));
+  EXPECT_EQ(ch_.call_error, "qmhost: unknown request code 99");
+
+  auto lines = record_lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], Json::parse(R"({"seq":1,"code":7,"request":"temperature-dependent property",
+      "fields":{"temperature":300.0,"property name":"psat"},"bytes":"070000000000000000c072407073617400",
+      "status":0,"reply":{"values":[10.0,20.0]}})"));
+  EXPECT_EQ(lines[1]["status"], 1);
+  EXPECT_EQ(lines[1]["error"], "no parameter 'x' in case.json");
+  EXPECT_EQ(lines[2]["code"], 99);
+  EXPECT_EQ(lines[2]["error"], "unknown request code 99");
+  EXPECT_EQ(server_->counts().at(0), 1);
+}
+
+const char kStrict[] = R"({"compounds": 2, "strict": [
+  {"request": 12, "reply": {"name": "Strict unit"}},
+  {"request": "feed property", "fields": {"feed number": 1, "property name": "flow"},
+   "reply": {"shape": 0, "values": [10.0]}},
+  {"request": 4, "fields": {"parameter name": "x"}, "status": 4, "text": "x is hidden"},
+  {"request": 18}
+]})";
+
+TEST_F(Served, StrictModeAnswersTheExpectedRequestsInOrder) {
+  start(kStrict);
+  ASSERT_TRUE(call(qm::request::unit_operation_name));
+  ASSERT_TRUE(call([](qm::Mailbox mb) { return qm::request::feed_property(mb, 1, "flow"); }));
+  EXPECT_EQ(qm::host::decode_reply(ch_.mailbox(), 1, 2), Json::parse(R"({"shape":0,"values":[10.0]})"));
+  EXPECT_FALSE(call([](qm::Mailbox mb) { return qm::request::get_parameter(mb, "x"); }));
+  EXPECT_EQ(ch_.call_error, "x is hidden");
+  ASSERT_TRUE(call([](qm::Mailbox mb) { return qm::request::log_message(mb, "done", qm::LogBound::scilab6); }));
+  responder_->finish();
+  EXPECT_TRUE(responder_->failures().empty());
+  // One request more than expected.
+  EXPECT_FALSE(call(qm::request::number_of_feeds));
+  EXPECT_EQ(ch_.call_error, "strict mode: request #5, number of feeds (13) {}, comes after the 4 expected requests");
+}
+
+TEST_F(Served, StrictModeFailsARequestThatDiffersWithTheDifference) {
+  start(kStrict);
+  EXPECT_FALSE(call([](qm::Mailbox mb) { return qm::request::feed_property(mb, 1, "flow"); }));
+  EXPECT_EQ(ch_.call_error,
+            "strict mode: request #1, feed property (1) {\"feed number\":1,\"property name\":\"flow\"}, differs from "
+            "expected request 1: expected unit-operation name (12) {}");
+  ASSERT_TRUE(call(qm::request::unit_operation_name));
+  EXPECT_FALSE(call([](qm::Mailbox mb) { return qm::request::feed_property(mb, 2, "flow"); }));
+  EXPECT_EQ(ch_.call_error,
+            "strict mode: request #3, feed property (1) {\"feed number\":2,\"property name\":\"flow\"}, differs from "
+            "expected request 2: 'feed number' is 2, expected 1");
+  responder_->finish();
+  ASSERT_EQ(responder_->failures().size(), 3u);
+  EXPECT_EQ(responder_->failures()[2],
+            "strict mode: 3 expected request(s) never came, the first: request 2, feed property (1) "
+            "{\"feed number\":1,\"property name\":\"flow\"}");
+}
+
+}  // namespace
