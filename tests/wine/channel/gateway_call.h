@@ -1,0 +1,37 @@
+// One call of getUnitOperationName through a real functions.dll, loaded with LoadLibrary beside
+// our stand-ins of the Scilab DLLs its import table names: the part of the probe that differs
+// between the gateway generations.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+// What the script would have seen: the 1 by 1 text result, or the error raised instead.
+struct Outcome {
+  bool called = false;  // the DLL and its imports loaded and the function ran
+  std::string result;
+  std::string error;
+};
+
+class Probe {
+ public:
+  virtual ~Probe() = default;
+  // Loads functions.dll (with the stand-ins) and calls getUnitOperationName once.
+  virtual Outcome load_and_call() = 0;
+  // FreeLibrary: the library's detach runs.
+  virtual void unload() = 0;
+  // The error a script sees for a host's error text (or the cancel message) and for a set-up failure.
+  virtual std::string host_error(const std::string& text) const = 0;
+  virtual std::string init_error(const std::string& text) const = 0;
+};
+
+// The probe of the gateway this build has (probe6.cpp or probe5.cpp).
+std::unique_ptr<Probe> gateway_probe(const std::string& dll, const std::string& standins);
+
+// A function of a loaded DLL, as the type it has.
+template <class F>
+F proc(HMODULE module, const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
