@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,9 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   // The child reports a failed chdir or exec through this pipe; a successful exec closes it.
+  // Whatever Scilab leaves orphaned (scilab-cli runs the interpreter as its child) is handed to us,
+  // so that stop() can reap it instead of leaving it to an init that may never do so.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(errno));
   pid_t pid = fork();
@@ -84,20 +88,21 @@ bool Process::ended() {
 }
 
 void Process::stop() {
-  if (ended()) {
-    kill(-pid_, SIGKILL);  // whatever the process left running in its group
-    return;
+  if (!ended()) {
+    kill(-pid_, SIGTERM);
+    auto end = std::chrono::steady_clock::now() + kGrace;
+    while (!ended() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  kill(-pid_, SIGTERM);
-  auto end = std::chrono::steady_clock::now() + kGrace;
-  while (!ended() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Whatever is left of the group (the interpreter under the scilab-cli script) goes too, and is reaped.
   kill(-pid_, SIGKILL);
-  if (!ended_) {
-    int status;
-    waitpid(pid_, &status, 0);
+  int status;
+  if (!ended_ && waitpid(pid_, &status, 0) == pid_) {
     ended_ = true;
     signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+  }
+  while (waitpid(-pid_, &status, 0) > 0 || errno == EINTR) {
   }
 }
 

@@ -183,9 +183,13 @@ int run_command(int argc, char** argv) {
     if (!o.quiet) print_summary(std::cout, responder, server.counts());
     for (const std::string& failure : responder.failures()) std::cerr << "qmhost: " << failure << "\n";
 
-    if (process.signal()) {
-      std::cerr << "qmhost: Scilab was killed by " << signal_name(process.signal()) << "\n";
-      return 128 + process.signal();
+    // scilab-cli is a shell script: a signal that ends the interpreter under it comes back as 128 + signal.
+    int killer = process.signal() ? process.signal()
+                 : process.exit_status() > 128 && process.exit_status() <= 128 + 64 ? process.exit_status() - 128
+                                                                                    : 0;
+    if (killer) {
+      std::cerr << "qmhost: Scilab was killed by " << signal_name(killer) << "\n";
+      return 128 + killer;
     }
     if (process.exit_status() != 0) {
       if (!o.quiet) std::cerr << "qmhost: Scilab ended with exit status " << process.exit_status() << "\n";

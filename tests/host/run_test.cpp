@@ -1,0 +1,206 @@
+// Whole runs of the qmhost command through real Scilab (scilab-cli): start, working directory,
+// exit status, the messages of its own errors, and that nothing is left behind after a normal
+// run, a script error, a killed Scilab, a time-out or a stop signal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "host/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+  std::string value(const std::string& key) const {  // "key=value" printed by a script
+    std::size_t at = out.find(key + "=");
+    if (at == std::string::npos) return {};
+    return out.substr(at + key.size() + 1, out.find('\n', at) - at - key.size() - 1);
+  }
+};
+
+// A process that has ended, even one that nobody reaped, is not running.
+bool running(pid_t pid) {
+  std::string stat;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+  std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] != 'Z';
+}
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Runs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write("lib/loader.sce", "mprintf(\"loader ran\\n\");\n");
+    write("case.json", R"({"compounds": 2, "unit": {"name": "Test unit"}})");
+  }
+  std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
+  void write(const std::string& name, const std::string& text) const {
+    fs::create_directories(fs::path(path(name)).parent_path());
+    std::ofstream(path(name), std::ios::binary) << text;
+  }
+  // Starts qmhost with TMPDIR inside the test's directory, so that its temporary directory can be
+  // looked for afterwards.
+  pid_t start(std::vector<std::string> args) {
+    fs::create_directories(path("tmp"));
+    args.insert(args.begin(), QM_QMHOST);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("TMPDIR", path("tmp").c_str(), 1);
+      int out = open(path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  Result finish(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Result r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    r.out = read(path("out.txt"));
+    r.err = read(path("err.txt"));
+    return r;
+  }
+  Result run(const std::vector<std::string>& args) { return finish(start(args)); }
+  Result run_script(const std::string& script, std::vector<std::string> options = {}) {
+    write("script.sce", script);
+    std::vector<std::string> args{"run", path("case.json"), path("script.sce"), "--library", path("lib")};
+    args.insert(args.end(), options.begin(), options.end());
+    return run(args);
+  }
+  // Nothing of the run is left: no POSIX object named after the channel, no temporary directory.
+  void expect_clean(const Result& r) {
+    std::string channel = r.value("channel");
+    ASSERT_FALSE(channel.empty()) << r.out << r.err;
+    for (const auto& entry : fs::directory_iterator("/dev/shm"))
+      EXPECT_EQ(entry.path().filename().string().find(channel), std::string::npos) << entry.path();
+    for (const auto& entry : fs::directory_iterator(path("tmp")))
+      EXPECT_NE(entry.path().filename().string().rfind("qmhost-", 0), 0u) << entry.path();
+  }
+
+  qm::host::TempDir dir_;
+};
+
+const char kShow[] =
+    "mprintf(\"channel=%s\\n\", mgetl(\"ID\"));\n"
+    "mprintf(\"workdir=%s\\n\", pwd());\n"
+    "mprintf(\"pid=%d\\n\", getpid());\n";
+
+TEST_F(Runs, AScriptRunsInAFreshWorkingDirectoryAfterTheLoader) {
+  Result r = run_script(kShow);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_LT(r.out.find("loader ran"), r.out.find("channel="));
+  EXPECT_EQ(fs::path(r.value("workdir")).parent_path(), fs::path(path("tmp")));
+  EXPECT_EQ(r.value("channel").rfind("qm_", 0), 0u);
+  EXPECT_NE(r.out.find("== qmhost summary: Test unit"), std::string::npos);
+  EXPECT_NE(r.out.find("Requests: 0"), std::string::npos);
+  EXPECT_FALSE(fs::exists(r.value("workdir")));
+  expect_clean(r);
+}
+
+TEST_F(Runs, TheExitStatusIsScilabs) {
+  struct Row {
+    const char* script;
+    int status;
+    const char* err;
+  } table[] = {
+      {"error(\"boom in the script\");\n", 1, "boom in the script"},
+      {"exit(3);\n", 3, "qmhost: Scilab ended with exit status 3"},
+      {"host(\"kill -9 \" + string(getpid()));\nsleep(10000);\n", 128 + SIGKILL, "qmhost: Scilab was killed by SIGKILL"},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.script);
+    Result r = run_script(std::string(kShow) + row.script);
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_NE(r.err.find(row.err), std::string::npos) << r.err;
+    expect_clean(r);
+  }
+}
+
+TEST_F(Runs, TheTimeOutStopsScilab) {
+  Result r = run_script(std::string(kShow) + "sleep(120000);\n", {"--timeout", "2"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("qmhost: Scilab did not end within 2 s (--timeout); stopped it"), std::string::npos) << r.err;
+  EXPECT_FALSE(running(std::stoi(r.value("pid"))));
+  expect_clean(r);
+}
+
+TEST_F(Runs, AStopSignalStopsScilabAndCleansUp) {
+  write("script.sce", std::string(kShow) + "sleep(120000);\n");
+  pid_t pid = start({"run", path("case.json"), path("script.sce"), "--library", path("lib")});
+  // Wait until the script runs (bounded by the run's own default time-out otherwise).
+  for (int i = 0; i < 600 && read(path("out.txt")).find("pid=") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(pid, SIGTERM);
+  Result r = finish(pid);
+  EXPECT_EQ(r.status, 128 + SIGTERM);
+  EXPECT_NE(r.err.find("qmhost: interrupted by SIGTERM; stopped Scilab"), std::string::npos) << r.err;
+  EXPECT_FALSE(running(std::stoi(r.value("pid"))));
+  expect_clean(r);
+}
+
+TEST_F(Runs, AGivenWorkingDirectoryIsUsedAndKept) {
+  Result r = run_script(kShow, {"--workdir", path("work")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.value("workdir"), path("work"));
+  EXPECT_TRUE(fs::is_directory(path("work")));
+  EXPECT_FALSE(fs::exists(path("work/ID")));
+  expect_clean(r);
+}
+
+TEST_F(Runs, ItsOwnErrorsAreExplainedBeforeAnythingStarts) {
+  write("script.sce", kShow);
+  write("bad.json", R"({"compounds": "two"})");
+  write("empty/readme", "no loader here");
+  std::string c = path("case.json"), s = path("script.sce"), lib = path("lib");
+  struct Row {
+    std::vector<std::string> args;
+    std::string err;
+  } table[] = {
+      {{"run", c, path("missing.sce"), "--library", lib}, "qmhost: script not found: " + path("missing.sce")},
+      {{"run", path("bad.json"), s, "--library", lib},
+       "qmhost: " + path("bad.json") + ": compounds: expected a list of compound names or a compound count, got a text"},
+      {{"run", path("none.json"), s, "--library", lib}, "qmhost: " + path("none.json") + ": cannot read the case file"},
+      {{"run", c, s, "--library", path("empty")},
+       "qmhost: the Scilab 6 gateway is missing: no loader.sce in " + path("empty") +
+           " (build the gateway, or give --library DIR)"},
+      {{"run", c, s, "--library", lib, "--scilab", path("no-scilab")},
+       "qmhost: Scilab not found: " + path("no-scilab") + " (install scilab-cli, or give --scilab PATH)"},
+      {{"run", c, s, "--library", lib, "--timeout", "soon"}, "qmhost: --timeout needs a number of seconds above 0"},
+      {{"run", c, s, "--colour"}, "qmhost: unknown option --colour"},
+      {{"run", c}, "qmhost: expected CASE.json and SCRIPT.sce"},
+      {{"serve", c, s}, "qmhost: expected the command \"run\""},
+  };
+  for (const Row& row : table) {
+    Result r = run(row.args);
+    EXPECT_EQ(r.status, 2) << row.err;
+    EXPECT_EQ(r.err.rfind(row.err + "\n", 0), 0u) << r.err;
+    EXPECT_TRUE(fs::is_empty(path("tmp")));
+  }
+}
+
+}  // namespace
