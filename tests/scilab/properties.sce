@@ -86,3 +86,10 @@ for i = 1:size(lengths, 1)
     check_error(lengths(i, 1), lengths(i, 2), called(lengths(i, 1)), 1, " ");
 end
 assert_checkequal(sent(), before);
+
+// qmInit rounds its count half up: 2.5 gives 3 compounds, 2.4 gives 2.
+qmInit(2.5, "Vapour");
+check_error("getSinglePhaseProperty(""density"", ""Liquid"", 1, 2, [1 2])", lengths(1, 2), "getSinglePhaseProperty", 3, "s");
+qmInit(2.4, "Vapour");
+check_error("getSinglePhaseProperty(""density"", ""Liquid"", 1, 2, [1 2 3])", lengths(1, 2), "getSinglePhaseProperty", 2, "s");
+assert_checkequal(sent(), before);
