@@ -1,109 +1,14 @@
 // Whole runs of the qmhost command through real Scilab (scilab-cli): start, working directory,
 // exit status, the messages of its own errors, and that nothing is left behind after a normal
 // run, a script error, a killed Scilab, a time-out or a stop signal.
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "run_fixture.h"
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
-
-#include "host/process.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-  std::string value(const std::string& key) const {  // "key=value" printed by a script
-    std::size_t at = out.find(key + "=");
-    if (at == std::string::npos) return {};
-    return out.substr(at + key.size() + 1, out.find('\n', at) - at - key.size() - 1);
-  }
-};
-
-// A process that has ended, even one that nobody reaped, is not running.
-bool running(pid_t pid) {
-  std::string stat;
-  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
-  std::size_t paren = stat.rfind(')');
-  return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] != 'Z';
-}
-
-std::string read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class Runs : public ::testing::Test {
- protected:
-  void SetUp() override {
-    write("lib/loader.sce", "mprintf(\"loader ran\\n\");\n");
-    write("case.json", R"({"compounds": 2, "unit": {"name": "Test unit"}})");
-  }
-  std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
-  void write(const std::string& name, const std::string& text) const {
-    fs::create_directories(fs::path(path(name)).parent_path());
-    std::ofstream(path(name), std::ios::binary) << text;
-  }
-  // Starts qmhost with TMPDIR inside the test's directory, so that its temporary directory can be
-  // looked for afterwards.
-  pid_t start(std::vector<std::string> args) {
-    fs::create_directories(path("tmp"));
-    args.insert(args.begin(), QM_QMHOST);
-    pid_t pid = fork();
-    if (pid == 0) {
-      setenv("TMPDIR", path("tmp").c_str(), 1);
-      int out = open(path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    return pid;
-  }
-  Result finish(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Result r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    r.out = read(path("out.txt"));
-    r.err = read(path("err.txt"));
-    return r;
-  }
-  Result run(const std::vector<std::string>& args) { return finish(start(args)); }
-  Result run_script(const std::string& script, std::vector<std::string> options = {}) {
-    write("script.sce", script);
-    std::vector<std::string> args{"run", path("case.json"), path("script.sce"), "--library", path("lib")};
-    args.insert(args.end(), options.begin(), options.end());
-    return run(args);
-  }
-  // Nothing of the run is left: no POSIX object named after the channel, no temporary directory.
-  void expect_clean(const Result& r) {
-    std::string channel = r.value("channel");
-    ASSERT_FALSE(channel.empty()) << r.out << r.err;
-    for (const auto& entry : fs::directory_iterator("/dev/shm"))
-      EXPECT_EQ(entry.path().filename().string().find(channel), std::string::npos) << entry.path();
-    for (const auto& entry : fs::directory_iterator(path("tmp")))
-      EXPECT_NE(entry.path().filename().string().rfind("qmhost-", 0), 0u) << entry.path();
-  }
-
-  qm::host::TempDir dir_;
-};
+using namespace qmtest;
 
 const char kShow[] =
     "mprintf(\"channel=%s\\n\", mgetl(\"ID\"));\n"
@@ -119,7 +24,7 @@ TEST_F(Runs, AScriptRunsInAFreshWorkingDirectoryAfterTheLoader) {
   EXPECT_NE(r.out.find("== qmhost summary: Test unit"), std::string::npos);
   EXPECT_NE(r.out.find("Requests: 0"), std::string::npos);
   EXPECT_FALSE(fs::exists(r.value("workdir")));
-  expect_clean(r);
+  expect_clean(r.value("channel"));
 }
 
 TEST_F(Runs, TheExitStatusIsScilabs) {
@@ -137,7 +42,7 @@ TEST_F(Runs, TheExitStatusIsScilabs) {
     Result r = run_script(std::string(kShow) + row.script);
     EXPECT_EQ(r.status, row.status);
     EXPECT_NE(r.err.find(row.err), std::string::npos) << r.err;
-    expect_clean(r);
+    expect_clean(r.value("channel"));
   }
 }
 
@@ -146,7 +51,7 @@ TEST_F(Runs, TheTimeOutStopsScilab) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("qmhost: Scilab did not end within 2 s (--timeout); stopped it"), std::string::npos) << r.err;
   EXPECT_FALSE(running(std::stoi(r.value("pid"))));
-  expect_clean(r);
+  expect_clean(r.value("channel"));
 }
 
 TEST_F(Runs, AStopSignalStopsScilabAndCleansUp) {
@@ -160,7 +65,7 @@ TEST_F(Runs, AStopSignalStopsScilabAndCleansUp) {
   EXPECT_EQ(r.status, 128 + SIGTERM);
   EXPECT_NE(r.err.find("qmhost: interrupted by SIGTERM; stopped Scilab"), std::string::npos) << r.err;
   EXPECT_FALSE(running(std::stoi(r.value("pid"))));
-  expect_clean(r);
+  expect_clean(r.value("channel"));
 }
 
 TEST_F(Runs, AGivenWorkingDirectoryIsUsedAndKept) {
@@ -169,7 +74,7 @@ TEST_F(Runs, AGivenWorkingDirectoryIsUsedAndKept) {
   EXPECT_EQ(r.value("workdir"), path("work"));
   EXPECT_TRUE(fs::is_directory(path("work")));
   EXPECT_FALSE(fs::exists(path("work/ID")));
-  expect_clean(r);
+  expect_clean(r.value("channel"));
 }
 
 TEST_F(Runs, ItsOwnErrorsAreExplainedBeforeAnythingStarts) {

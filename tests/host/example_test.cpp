@@ -1,0 +1,95 @@
+// The examples and the host's answers end to end: real Scilab, the real Scilab 6 gateway loaded by
+// qmhost, the summary and the traffic record.
+#include "run_fixture.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace qmtest;
+
+// The channel name that --verbose reports.
+std::string channel_of(const Result& r) {
+  std::size_t at = r.err.find("qmhost: channel ");
+  if (at == std::string::npos) return {};
+  at += 16;
+  return r.err.substr(at, r.err.find(' ', at) - at);
+}
+
+std::vector<qm::host::Json> record(const std::string& path) {
+  std::vector<qm::host::Json> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(qm::host::Json::parse(line));
+  return lines;
+}
+
+TEST_F(Runs, TheMixerExampleMixesTwoFeedsAndReports) {
+  Result r = run({"run", QM_SOURCE_DIR "/examples/mixer/case.json", QM_SOURCE_DIR "/examples/mixer/mixer.sce",
+                  "--record", path("mixer.jsonl"), "--verbose"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* line : {"== qmhost summary: Mixer M-101",
+                           "  product 1: value 16, composition [0.65, 0.1375, 0.2125], pressure = 1.8e+06, "
+                           "enthalpy = -81375\n",
+                           "  Mixer M-101: mixed 2 feeds into 16.000 mol/s\n", "  text: Mixer M-101 results\n",
+                           "    | Product pressure:    1800000 Pa\n",
+                           "    | Composition (mole fractions): 0.6500 0.1375 0.2125\n", "Requests: 17\n",
+                           "  feed property: 8\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  auto lines = record(path("mixer.jsonl"));
+  ASSERT_EQ(lines.size(), 17u);
+  EXPECT_EQ(lines[0]["request"], "unit-operation name");
+  EXPECT_EQ(lines[0]["bytes"], "0c000000");
+  auto product = *std::find_if(lines.begin(), lines.end(), [](const qm::host::Json& l) { return l["code"] == 2; });
+  EXPECT_EQ(product["fields"]["first specification name"], "pressure");
+  EXPECT_EQ(product["fields"]["second specification value"], -81375.0);
+  EXPECT_EQ(lines[16]["fields"]["report lines"].size(), 4u);
+  expect_clean(channel_of(r));
+}
+
+TEST_F(Runs, TheFlashExampleSplitsTheFeedByItsEquilibrium) {
+  Result r = run({"run", QM_SOURCE_DIR "/examples/flash/case.json", QM_SOURCE_DIR "/examples/flash/flash.sce",
+                  "--verbose"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* line : {"  product 1: value 3.5, composition [0.62, 0.38], temperature = 355, pressure = 96325\n",
+                           "  product 2: value 6.5, composition [0.2815, 0.7185], temperature = 355, pressure = 96325\n",
+                           "  vapour fraction: 0.0 -> 0.35\n",
+                           "vapour fraction 0.350 at 355.0 K; Raoult K values 2.061 0.539\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  expect_clean(channel_of(r));
+}
+
+TEST_F(Runs, AnswersTheCaseCannotGiveBecomeTheScriptsErrors) {
+  write("case.json", R"({"compounds": 2, "feeds": {"1": {"flow": 1}},
+                         "inject": [{"request": "log message", "status": 5, "text": "log is full"}]})");
+  write("script.sce",
+        "qmInit(2, [\"V\"; \"L\"]);\n"
+        "try\n  logMessage(\"x\");\ncatch\n  mprintf(\"caught=%s\\n\", lasterror());\nend\n"
+        "getFeedProp(1, \"enthalpy\");\n");
+  Result r = run({"run", path("case.json"), path("script.sce"), "--verbose"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.value("caught"), "log is full");
+  EXPECT_NE(r.err.find("no value for feed 1 property 'enthalpy' in " + path("case.json")), std::string::npos) << r.err;
+  expect_clean(channel_of(r));
+}
+
+TEST_F(Runs, AStrictRunThatDiffersFailsEvenWhenTheScriptCarriesOn) {
+  write("case.json", R"({"compounds": 1, "strict": [
+      {"request": 12, "reply": {"name": "U"}},
+      {"request": 7, "fields": {"temperature": 300.0, "property name": "psat"}, "reply": {"values": [1.5]}}]})");
+  write("script.sce",
+        "qmInit(1, \"L\");\n"
+        "mprintf(\"name=%s\\n\", getUnitOperationName());\n"
+        "try\n  getTDependentProperty(\"psat\", 310);\ncatch\n  mprintf(\"caught=%s\\n\", lasterror());\nend\n");
+  Result r = run({"run", path("case.json"), path("script.sce"), "--verbose"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.value("name"), "U");
+  const std::string diff = "strict mode: request #2, temperature-dependent property (7) "
+                           "{\"temperature\":310.0,\"property name\":\"psat\"}, differs from expected request 2: "
+                           "'temperature' is 310.0, expected 300.0";
+  EXPECT_EQ(r.value("caught"), diff);
+  EXPECT_NE(r.err.find("qmhost: " + diff + "\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("qmhost: strict mode: 1 expected request(s) never came"), std::string::npos) << r.err;
+  expect_clean(channel_of(r));
+}
+
+}  // namespace

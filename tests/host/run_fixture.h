@@ -1,0 +1,110 @@
+// Runs the qmhost command as a child process, with TMPDIR inside the test's own directory, and
+// checks that a run leaves nothing behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/process.h"
+#include "host/request.h"
+
+namespace qmtest {
+
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+  std::string value(const std::string& key) const {  // "key=value" printed by a script
+    std::size_t at = out.find(key + "=");
+    if (at == std::string::npos) return {};
+    return out.substr(at + key.size() + 1, out.find('\n', at) - at - key.size() - 1);
+  }
+};
+
+// A process that has ended, even one that nobody reaped, is not running.
+inline bool running(pid_t pid) {
+  std::string stat;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+  std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] != 'Z';
+}
+
+inline std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Runs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write("lib/loader.sce", "mprintf(\"loader ran\\n\");\n");
+    write("case.json", R"({"compounds": 2, "unit": {"name": "Test unit"}})");
+  }
+  std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
+  void write(const std::string& name, const std::string& text) const {
+    fs::create_directories(fs::path(path(name)).parent_path());
+    std::ofstream(path(name), std::ios::binary) << text;
+  }
+  // Starts qmhost with TMPDIR inside the test's directory, so that its temporary directory can be
+  // looked for afterwards.
+  pid_t start(std::vector<std::string> args) {
+    fs::create_directories(path("tmp"));
+    args.insert(args.begin(), QM_QMHOST);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("TMPDIR", path("tmp").c_str(), 1);
+      int out = open(path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  Result finish(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Result r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    r.out = read(path("out.txt"));
+    r.err = read(path("err.txt"));
+    return r;
+  }
+  Result run(const std::vector<std::string>& args) { return finish(start(args)); }
+  Result run_script(const std::string& script, std::vector<std::string> options = {}) {
+    write("script.sce", script);
+    std::vector<std::string> args{"run", path("case.json"), path("script.sce"), "--library", path("lib")};
+    args.insert(args.end(), options.begin(), options.end());
+    return run(args);
+  }
+  // Nothing of the run is left: no POSIX object named after the channel, no temporary directory.
+  void expect_clean(const std::string& channel) {
+    ASSERT_FALSE(channel.empty());
+    for (const auto& entry : fs::directory_iterator("/dev/shm"))
+      EXPECT_EQ(entry.path().filename().string().find(channel), std::string::npos) << entry.path();
+    for (const auto& entry : fs::directory_iterator(path("tmp")))
+      EXPECT_NE(entry.path().filename().string().rfind("qmhost-", 0), 0u) << entry.path();
+  }
+
+  qm::host::TempDir dir_;
+};
+
+}  // namespace qmtest
