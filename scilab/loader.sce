@@ -13,7 +13,11 @@ else
                        "getPropertyUnitOfMeasure", "getUnitOperationName", "getNumberOfFeeds", ..
                        "getNumberOfProducts", "getFeedEquilibrium", "getEquilibrium", ..
                        "getEquilibriumProperty"];
+    // Scilab's own linking messages would only repeat the line below.
+    quillmere_verbose = ilib_verbose();
+    ilib_verbose(0);
     addinter(quillmere_lib, "QuillmereFunctions", quillmere_names);
+    ilib_verbose(quillmere_verbose);
     mprintf("Quillmere gateway: %d functions loaded from %s\n", size(quillmere_names, "*"), quillmere_lib);
-    clear quillmere_lib quillmere_names;
+    clear quillmere_lib quillmere_names quillmere_verbose;
 end
