@@ -1,5 +1,5 @@
 // What the qmhost command needs from the operating system beyond the channel: starting Scilab in
-// its own process group and working directory, noticing its end, stopping it, a fresh temporary
+// its working directory, noticing its end, stopping it with all it started, a fresh temporary
 // directory, and the stop signals (SIGINT, SIGTERM, SIGHUP) that must not leave anything behind.
 #pragma once
 
@@ -10,8 +10,9 @@ namespace qm::host {
 
 class Process {
  public:
-  // Starts argv[0] (a path) in cwd with standard input from the null device. Throws
-  // std::runtime_error when it cannot be started.
+  // Starts argv[0] (a path) in cwd. It stays in this process's group, so that on a terminal it
+  // runs as the foreground job as if started by hand (it can read the terminal: the gateway's
+  // time-out prompt). Throws std::runtime_error when it cannot be started.
   Process(const std::vector<std::string>& argv, const std::string& cwd);
   // Stops the process if it still runs.
   ~Process();
@@ -20,7 +21,7 @@ class Process {
 
   // True once the process has ended; then exit_status() and signal() describe the end.
   bool ended();
-  // Ends the whole process group: a polite signal, then after a grace period a kill.
+  // Ends the process and everything it started: a polite signal, then after a grace period a kill.
   void stop();
 
   int exit_status() const { return exit_status_; }  // valid when signal() is 0

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -27,16 +28,39 @@ void on_stop_signal(int signal) {
 
 constexpr auto kGrace = std::chrono::seconds(3);
 
+// Every process below this one: Scilab's tree, since qmhost starts nothing else. Orphans are
+// among them because this process is their subreaper.
+std::vector<pid_t> descendants() {
+  std::vector<pid_t> found, todo{getpid()};
+  while (!todo.empty()) {
+    pid_t parent = todo.back();
+    todo.pop_back();
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(parent) + "/task", ec)) {
+      std::ifstream children(task.path() / "children");
+      for (pid_t child; children >> child;) {
+        found.push_back(child);
+        todo.push_back(child);
+      }
+    }
+  }
+  return found;
+}
+
+void signal_descendants(int signal) {
+  for (pid_t pid : descendants()) kill(pid, signal);
+}
+
 }  // namespace
 
 Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  // The child reports a failed chdir or exec through this pipe; a successful exec closes it.
   // Whatever Scilab leaves orphaned (scilab-cli runs the interpreter as its child) is handed to us,
-  // so that stop() can reap it instead of leaving it to an init that may never do so.
+  // so that stop() can end and reap it instead of leaving it to an init that may never do so.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
+  // The child reports a failed chdir or exec through this pipe; a successful exec closes it.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(errno));
   pid_t pid = fork();
@@ -46,9 +70,6 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
     throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(errno));
   }
   if (pid == 0) {
-    setpgid(0, 0);
-    int null = open("/dev/null", O_RDONLY);
-    if (null >= 0) dup2(null, 0);
     int error = 0;
     if (chdir(cwd.c_str()) != 0) error = errno;
     else execv(args[0], args.data()), error = errno;
@@ -56,7 +77,6 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
     (void)ignored;
     _exit(127);
   }
-  setpgid(pid, pid);  // also here, so that stop() reaches the group whoever runs first
   pid_ = pid;
   close(report[1]);
   int error = 0;
@@ -89,20 +109,20 @@ bool Process::ended() {
 
 void Process::stop() {
   if (!ended()) {
-    kill(-pid_, SIGTERM);
+    signal_descendants(SIGTERM);
     auto end = std::chrono::steady_clock::now() + kGrace;
     while (!ended() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  // Whatever is left of the group (the interpreter under the scilab-cli script) goes too, and is reaped.
-  kill(-pid_, SIGKILL);
+  // Whatever is left (the interpreter under the scilab-cli script) goes too, and is reaped.
+  signal_descendants(SIGKILL);
   int status;
   if (!ended_ && waitpid(pid_, &status, 0) == pid_) {
     ended_ = true;
     signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
   }
-  while (waitpid(-pid_, &status, 0) > 0 || errno == EINTR) {
+  while (waitpid(-1, &status, 0) > 0 || errno == EINTR) {
   }
 }
 
