@@ -68,6 +68,40 @@ TEST_F(Runs, AStopSignalStopsScilabAndCleansUp) {
   expect_clean(r.value("channel"));
 }
 
+// Scilab runs as the terminal's foreground job, so that what it reads from the terminal (the
+// gateway's time-out prompt among others) reaches the person at the keyboard. Driven through a
+// terminal of tmux's own.
+TEST_F(Runs, ScilabCanReadTheTerminal) {
+  std::string tmux = qm::host::find_program("tmux");
+  ASSERT_FALSE(tmux.empty()) << "tmux is installed by scripts/setup.sh";
+  write("script.sce", std::string(kShow) +
+                          "r = unix_g(\"bash -c ''read -p question: x < /dev/tty > /dev/tty 2>&1; echo got=$x''\");\n"
+                          "mprintf(\"%s\\n\", r);\n");
+  fs::create_directories(path("tmp"));
+  std::string socket = "-L qmhost-test-" + std::to_string(getpid());
+  std::string command = std::string(QM_QMHOST) + " run " + path("case.json") + " " + path("script.sce") +
+                        " --library " + path("lib") + " > " + path("out.txt") + " 2> " + path("err.txt") +
+                        "; echo $? > " + path("rc.txt");
+  auto screen = [&] {
+    std::string file = path("screen.txt");
+    std::system((tmux + " " + socket + " capture-pane -p > " + file + " 2>/dev/null").c_str());
+    return read(file);
+  };
+  ASSERT_EQ(std::system((tmux + " " + socket + " new-session -d -x 100 -y 10 'TMPDIR=" + path("tmp") + " " +
+                         command + "'").c_str()),
+            0);
+  for (int i = 0; i < 600 && screen().find("question:") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::system((tmux + " " + socket + " send-keys hello Enter").c_str());
+  for (int i = 0; i < 600 && !fs::exists(path("rc.txt")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::system((tmux + " " + socket + " kill-server 2>/dev/null").c_str());
+  Result r{std::stoi("0" + read(path("rc.txt"))), read(path("out.txt")), read(path("err.txt"))};
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("got=hello"), std::string::npos) << r.out;
+  expect_clean(r.value("channel"));
+}
+
 TEST_F(Runs, AGivenWorkingDirectoryIsUsedAndKept) {
   Result r = run_script(kShow, {"--workdir", path("work")});
   EXPECT_EQ(r.status, 0) << r.err;
