@@ -66,17 +66,22 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
   std::string bytes = hex(mb.base, request.length);  // before the reply overwrites them
 
   Answer answer = responder_.answer(request);
-  if (answer.delay > 0 && !pause(answer.delay, keep_going, slice_ms)) return;
+  line["code"] = request.code;
+  line["request"] = request_name(request.code);
+  line["fields"] = request.fields;
+  line["bytes"] = bytes;
+  if (answer.delay > 0 && !pause(answer.delay, keep_going, slice_ms)) {
+    line["status"] = nullptr;
+    line["error"] = "not answered: the run ended during the delay";
+    if (record_) *record_ << dump(line) << std::endl;
+    return;
+  }
   if (answer.status == 0 && !write_reply(mb, request.code, answer.reply, error)) {
     answer.status = 1;
     answer.text = "qmhost: cannot answer " + std::string(request_name(request.code)) + ": " + error;
   }
   if (answer.status != 0) write_error(mb, answer.status, answer.text);
 
-  line["code"] = request.code;
-  line["request"] = request_name(request.code);
-  line["fields"] = request.fields;
-  line["bytes"] = bytes;
   line["status"] = answer.status;
   if (answer.status == 0) line["reply"] = decode_reply(mb, request.code, n);
   else line["error"] = answer.text;

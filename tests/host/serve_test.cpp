@@ -240,6 +240,17 @@ TEST_F(Served, ADelayedAnswerMakesTheLibraryAskAndIsTakenOnRetry) {
   EXPECT_EQ(name, "slow");
 }
 
+TEST_F(Served, ARequestLeftInItsDelayWhenTheRunEndsIsRecordedUnanswered) {
+  start(R"({"compounds": 1, "unit": {"name": "slow"}, "inject": [{"request": 12, "delay": 600}]})");
+  EXPECT_FALSE(call(qm::request::unit_operation_name, {20, never_retry}));
+  EXPECT_EQ(ch_.call_error, qm::kCancelMessage);
+  auto lines = record_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0]["status"].is_null());
+  EXPECT_EQ(lines[0]["error"], "not answered: the run ended during the delay");
+  EXPECT_EQ(lines[0]["bytes"], "0c000000");
+}
+
 TEST_F(Served, TheReportLinesAreReadWhileTheRequestIsOutstanding) {
   start(kCase);
   std::ofstream(dir_.path() + "/Report.txt", std::ios::binary) << "Flow: 10\r\n\r\nT: 350 K\r\n";
