@@ -14,7 +14,9 @@
 
 #if defined(_WIN32)
 #define QM_SCILAB5_CALL __cdecl
+#ifndef QM_SCILAB5_DATA  // the stand-in core.dll of the Wine tests defines the blocks itself
 #define QM_SCILAB5_DATA __declspec(dllimport)
+#endif
 #define QM_SCILAB5_EXPORT __declspec(dllexport)
 #else
 #define QM_SCILAB5_CALL

@@ -71,4 +71,6 @@ else()
              ${CMAKE_SOURCE_DIR}/tests/gateway5/standin.cpp ${CMAKE_SOURCE_DIR}/tests/gateway5/stack_storage.cpp
              ${QM_CHANNEL_DIR}/standin5/core_hooks.cpp)
   target_compile_options(standin_core PRIVATE -fno-strict-aliasing)
+  # The runtime defines Scilab's common blocks itself instead of importing them.
+  target_compile_definitions(standin_core PRIVATE QM_SCILAB5_DATA=)
 endif()

@@ -6,15 +6,6 @@
 
 #include "tests/gateway5/standin.h"
 
-extern "C" {
-extern char vstk_[];
-extern double stack_[];
-// The runtime was compiled against the gateway's declarations, which import vstk_ and stack_ from
-// a DLL; in this DLL they are its own, and these are the import cells its code reads them through.
-void* qm_import_vstk __asm__("__imp_vstk_") = vstk_;
-void* qm_import_stack __asm__("__imp_stack_") = stack_;
-}
-
 namespace {
 int (*interface_routine)() = nullptr;
 }  // namespace
