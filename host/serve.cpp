@@ -57,8 +57,9 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
     line["status"] = 1;
     line["error"] = error;
     write_error(mb, 1, "qmhost: " + error);
-    channel_.send_reply();
+    // Recorded before the reply goes, so that a script reading the record after its call finds it.
     if (record_) *record_ << dump(line) << std::endl;
+    channel_.send_reply();
     if (trace_) *trace_ << "qmhost: #" << seq_ << " " << error << std::endl;
     return;
   }
@@ -85,9 +86,9 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
   line["status"] = answer.status;
   if (answer.status == 0) line["reply"] = decode_reply(mb, request.code, n);
   else line["error"] = answer.text;
+  if (record_) *record_ << dump(line) << std::endl;
   channel_.send_reply();
 
-  if (record_) *record_ << dump(line) << std::endl;
   if (trace_) {
     *trace_ << "qmhost: #" << seq_ << " " << request_name(request.code) << " " << dump(request.fields) << " -> ";
     if (answer.status == 0) *trace_ << dump(line["reply"]) << std::endl;

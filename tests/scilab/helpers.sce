@@ -35,16 +35,10 @@ function check_errors(cases)
     end
 endfunction
 
-// The requests of the traffic record so far, one line each. qmhost writes a request's line just
-// after its reply, while it waits for the next request; so a marker request is sent first, which
-// makes every line before it final, and the markers are left out.
+// The requests of the traffic record so far, one line each (qmhost writes a request's line before
+// it sends the reply).
 function lines = records()
-    try
-        getPropertyUnitOfMeasure("record marker");
-    catch
-    end
     lines = mgetl(getenv("QM_RECORD"));
-    lines(grep(lines, """property name"":""record marker""")) = [];
 endfunction
 
 function n = sent()

@@ -11,14 +11,10 @@ rm -rf "$workdir"
 mkdir -p "$workdir"
 trap 'tmux kill-session -t "$session" 2>/dev/null || true' EXIT
 
-# qmhost starts Scilab in a process group of its own, which leaves it in the background of the
-# terminal where it could not read the answer; so the pane hands the terminal to that group.
+# qmhost runs in the pane's foreground, and Scilab with it, so the prompt can be answered there.
 cat > "$workdir/pane.sh" <<PANE
 QM_RECORD='$workdir/record.jsonl' QM_SCILAB_TESTS='$here' '$qmhost' run '$here/slow.json' '$here/timeout.sce' \\
-  --workdir '$workdir' --record '$workdir/record.jsonl' --quiet > '$workdir/out.txt' 2>&1 &
-host=\$!
-python3 '$here/foreground.py' \$host
-wait \$host
+  --workdir '$workdir' --record '$workdir/record.jsonl' --quiet > '$workdir/out.txt' 2>&1
 echo \$? > '$workdir/status'
 sleep 600
 PANE
