@@ -1,3 +1,9 @@
+# Where the native build puts its 64-bit Windows build (below), known before the parts whose tests
+# run that build under Wine are added.
+if(NOT WIN32 AND NOT QM_NO_WINDOWS)
+  set(QM_WIN64_DIR ${CMAKE_BINARY_DIR}/win64)
+endif()
+
 # The parts of the tree, in dependency order. Each decides itself what it builds on this platform.
 foreach(part channel host gateway6 gateway5 modscan windows tests bench fuzz)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${part}/CMakeLists.txt)
@@ -9,7 +15,6 @@ endforeach()
 # build command gives everything the tests need.
 if(NOT WIN32 AND NOT QM_NO_WINDOWS)
   include(ExternalProject)
-  set(QM_WIN64_DIR ${CMAKE_BINARY_DIR}/win64 CACHE INTERNAL "")
   ExternalProject_Add(win64
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${QM_WIN64_DIR}
