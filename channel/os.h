@@ -70,6 +70,15 @@ class Event {
   void* native_ = nullptr;
 };
 
+// How os_win32.cpp and os_posix.cpp reach the handles inside the owners.
+struct Access {
+  static void*& native(Mapping& m) { return m.native_; }
+  static void* native(const Mapping& m) { return m.native_; }
+  static void*& native(Event& e) { return e.native_; }
+  static unsigned char*& base(View& v) { return v.base_; }
+  static std::size_t& size(View& v) { return v.size_; }
+};
+
 enum class Wait { signalled, timed_out, failed };
 
 // Library side: open what the host created. A failure leaves the owner empty.

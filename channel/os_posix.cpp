@@ -16,14 +16,6 @@
 
 namespace qm::os {
 
-struct Access {
-  static void*& native(Mapping& m) { return m.native_; }
-  static void* native(const Mapping& m) { return m.native_; }
-  static void*& native(Event& e) { return e.native_; }
-  static unsigned char*& base(View& v) { return v.base_; }
-  static std::size_t& size(View& v) { return v.size_; }
-};
-
 namespace {
 
 // The shm descriptor lives in the pointer-sized slot as fd + 1, so that descriptor 0 is not "empty".

@@ -8,14 +8,6 @@
 
 namespace qm::os {
 
-struct Access {
-  static void*& native(Mapping& m) { return m.native_; }
-  static void* native(const Mapping& m) { return m.native_; }
-  static void*& native(Event& e) { return e.native_; }
-  static unsigned char*& base(View& v) { return v.base_; }
-  static std::size_t& size(View& v) { return v.size_; }
-};
-
 namespace {
 constexpr DWORD kMapReadWrite = 6;          // FILE_MAP_READ | FILE_MAP_WRITE
 constexpr DWORD kEventAllAccess = 0x1F0003;  // EVENT_ALL_ACCESS

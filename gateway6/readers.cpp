@@ -15,6 +15,21 @@ bool scalar_error(const Call& c, int pos) {
   return false;
 }
 
+// The shape and elements of a real (not complex) matrix argument, or its type error.
+bool real_matrix(const Call& c, int* addr, int pos, int& rows, int& cols, double*& data) {
+  int type = 0;
+  if (api_failed(getVarType(c.ctx, addr, &type))) return false;
+  if (type != sci_matrix) {
+    Scierror(999, "%s: unexpected data type for input argument %d\n", c.name, pos);
+    return false;
+  }
+  if (isVarComplex(c.ctx, addr)) {
+    Scierror(999, "%s: unexpected complex data for input argument %d; real data expected\n", c.name, pos);
+    return false;
+  }
+  return !api_failed(getMatrixOfDouble(c.ctx, addr, &rows, &cols, &data));
+}
+
 // The one element of an integer matrix of element type T, or the scalar error.
 template <class T, class Get>
 bool element(const Call& c, int* addr, int pos, Get get, T& value) {
@@ -60,19 +75,9 @@ bool read_string(const Call& c, int pos, int buffer, std::string_view& out) {
 
 bool read_real(const Call& c, int pos, double& out) {
   int* addr = nullptr;
-  int type = 0;
-  if (!address(c, pos, addr) || api_failed(getVarType(c.ctx, addr, &type))) return false;
-  if (type != sci_matrix) {
-    Scierror(999, "%s: unexpected data type for input argument %d\n", c.name, pos);
-    return false;
-  }
-  if (isVarComplex(c.ctx, addr)) {
-    Scierror(999, "%s: unexpected complex data for input argument %d; real data expected\n", c.name, pos);
-    return false;
-  }
   int rows = 0, cols = 0;
   double* data = nullptr;
-  if (api_failed(getMatrixOfDouble(c.ctx, addr, &rows, &cols, &data))) return false;
+  if (!address(c, pos, addr) || !real_matrix(c, addr, pos, rows, cols, data)) return false;
   if (!is_scalar(rows, cols)) return scalar_error(c, pos);
   out = data[0];
   return true;
@@ -216,21 +221,11 @@ bool read_composition(const Call& c, int pos, LengthMessage wording, RealSpan& o
     return false;
   };
   int* addr = nullptr;
-  int type = 0;
   if (!address(c, pos, addr)) return false;
   if (isEmptyMatrix(c.ctx, addr)) return length_error();
-  if (api_failed(getVarType(c.ctx, addr, &type))) return false;
-  if (type != sci_matrix) {
-    Scierror(999, "%s: unexpected data type for input argument %d\n", c.name, pos);
-    return false;
-  }
-  if (isVarComplex(c.ctx, addr)) {
-    Scierror(999, "%s: unexpected complex data for input argument %d; real data expected\n", c.name, pos);
-    return false;
-  }
   int rows = 0, cols = 0;
   double* data = nullptr;
-  if (api_failed(getMatrixOfDouble(c.ctx, addr, &rows, &cols, &data))) return false;
+  if (!real_matrix(c, addr, pos, rows, cols, data)) return false;
   if (!((rows == 1 && cols == n) || (rows == n && cols == 1))) return length_error();
   out = RealSpan{data, static_cast<std::size_t>(n)};
   return true;

@@ -17,14 +17,31 @@ struct Outcome {
 
 class Probe {
  public:
+  Probe(std::string dll, std::string standins) : dll_(std::move(dll)), standins_(std::move(standins)) {}
   virtual ~Probe() = default;
   // Loads functions.dll (with the stand-ins) and calls getUnitOperationName once.
   virtual Outcome load_and_call() = 0;
   // FreeLibrary: the library's detach runs.
-  virtual void unload() = 0;
+  void unload() {
+    if (module_) FreeLibrary(module_);
+    module_ = nullptr;
+  }
   // The error a script sees for a host's error text (or the cancel message) and for a set-up failure.
   virtual std::string host_error(const std::string& text) const = 0;
   virtual std::string init_error(const std::string& text) const = 0;
+
+ protected:
+  // functions.dll loaded beside the stand-ins, or null with the reason in out.error.
+  HMODULE load(Outcome& out) {
+    SetDllDirectoryA(standins_.c_str());
+    module_ = LoadLibraryA(dll_.c_str());
+    if (!module_) out.error = "LoadLibrary failed with " + std::to_string(GetLastError());
+    return module_;
+  }
+
+ private:
+  std::string dll_, standins_;
+  HMODULE module_ = nullptr;
 };
 
 // The probe of the gateway this build has (probe6.cpp or probe5.cpp).

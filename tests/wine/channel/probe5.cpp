@@ -12,18 +12,14 @@ using Call = int (*)(int index, int lhs, char* text, int text_size, char* error,
 
 class Scilab5 : public Probe {
  public:
-  Scilab5(std::string dll, std::string standins) : dll_(std::move(dll)), standins_(std::move(standins)) {}
+  using Probe::Probe;
 
   Outcome load_and_call() override {
     Outcome out;
-    SetDllDirectoryA(standins_.c_str());
-    module_ = LoadLibraryA(dll_.c_str());
-    if (!module_) {
-      out.error = "LoadLibrary failed with " + std::to_string(GetLastError());
-      return out;
-    }
-    auto routine = proc<Routine>(module_, "qmfuncs_");
-    auto by_ordinal = proc<Routine>(module_, MAKEINTRESOURCEA(1));
+    HMODULE library = load(out);
+    if (!library) return out;
+    auto routine = proc<Routine>(library, "qmfuncs_");
+    auto by_ordinal = proc<Routine>(library, MAKEINTRESOURCEA(1));
     HMODULE core = GetModuleHandleA("core.dll");
     auto use = proc<Use>(core, "standin5_use");
     auto call = proc<Call>(core, "standin5_call");
@@ -40,18 +36,9 @@ class Scilab5 : public Probe {
     return out;
   }
 
-  void unload() override {
-    if (module_) FreeLibrary(module_);
-    module_ = nullptr;
-  }
-
   // cerro's text, bare; "%" comes out as itself.
   std::string host_error(const std::string& text) const override { return text; }
   std::string init_error(const std::string& text) const override { return text; }
-
- private:
-  std::string dll_, standins_;
-  HMODULE module_ = nullptr;
 };
 
 }  // namespace

@@ -16,17 +16,13 @@ using LastError = decltype(&standin_last_error);
 
 class Scilab6 : public Probe {
  public:
-  Scilab6(std::string dll, std::string standins) : dll_(std::move(dll)), standins_(std::move(standins)) {}
+  using Probe::Probe;
 
   Outcome load_and_call() override {
     Outcome out;
-    SetDllDirectoryA(standins_.c_str());
-    module_ = LoadLibraryA(dll_.c_str());
-    if (!module_) {
-      out.error = "LoadLibrary failed with " + std::to_string(GetLastError());
-      return out;
-    }
-    auto entry = proc<Entry>(module_, "QuillmereFunctions");
+    HMODULE library = load(out);
+    if (!library) return out;
+    auto entry = proc<Entry>(library, "QuillmereFunctions");
     auto registered = proc<Registered>(GetModuleHandleA("ast.dll"), "standin_registered");
     auto last_error = proc<LastError>(GetModuleHandleA("output_stream.dll"), "standin_last_error");
     if (!entry || !registered || !last_error) {
@@ -61,17 +57,8 @@ class Scilab6 : public Probe {
     return out;
   }
 
-  void unload() override {
-    if (module_) FreeLibrary(module_);
-    module_ = nullptr;
-  }
-
   std::string host_error(const std::string& text) const override { return text + "\n"; }
   std::string init_error(const std::string& text) const override { return "getUnitOperationName: " + text + "\n"; }
-
- private:
-  std::string dll_, standins_;
-  HMODULE module_ = nullptr;
 };
 
 }  // namespace
