@@ -17,7 +17,8 @@ if qm_release <> "scilab-5.1" & qm_release <> "scilab-5.2" then
   qm_names = [qm_names, "qmLogMessage"];
 end
 addinter(qm_dir + "functions" + getdynlibext(), "qmfuncs", qm_names);
-if isfile(qm_dir + "quillmere5.sci") then
+// Only functions of Scilab 5.1 here and in quillmere5.sci (isfile, for one, came in 5.2).
+if fileinfo(qm_dir + "quillmere5.sci") <> [] then
   exec(qm_dir + "quillmere5.sci", -1);
 end
 clear qm_dir qm_names qm_release;
