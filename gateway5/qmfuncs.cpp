@@ -1,5 +1,7 @@
 // The interface routine that Scilab 5 calls with the position of the called name (com_.fin), and
 // one entry per name, in the order of the names that the loader hands to addinter.
+#include <new>
+
 #include "gateway5/entry.h"
 #include "gateway5/operations.h"
 #include "gateway5/scilab5.h"
@@ -308,10 +310,21 @@ int (*const kTable[])() = {
 
 }  // namespace qm::gateway5
 
+// Nothing may be thrown into Scilab's own frames, which ends Scilab: a failure of the standard
+// library in the text or error paths (a text growing its buffer) becomes a Scilab error. The texts
+// are fixed, as building one could fail again.
 extern "C" QM_SCILAB5_EXPORT int QM_SCILAB5_CALL qmfuncs_() {
   using qm::gateway5::kTable;
+  static char out_of_memory[] = "Internal error: out of memory";
+  static char unexpected[] = "Internal error: unexpected failure";
   if (com_.rhs < 0) com_.rhs = 0;
   int index = com_.fin;
-  if (index >= 1 && index <= static_cast<int>(sizeof kTable / sizeof kTable[0])) kTable[index - 1]();
+  try {
+    if (index >= 1 && index <= static_cast<int>(sizeof kTable / sizeof kTable[0])) kTable[index - 1]();
+  } catch (const std::bad_alloc&) {
+    cerro(out_of_memory);
+  } catch (...) {
+    cerro(unexpected);
+  }
   return 0;
 }

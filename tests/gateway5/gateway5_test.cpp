@@ -13,15 +13,9 @@
 #include "channel/attach.h"
 #include "channel/channel.h"
 #include "gateway5/state.h"
+#include "tests/gateway5/allocation.h"
 #include "tests/gateway5/scripted_host.h"
 #include "tests/gateway5/standin.h"
-
-// The phase-number buffer's allocation can be made to fail.
-static bool g_fail_array_allocation = false;
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  if (g_fail_array_allocation) return nullptr;
-  return std::malloc(size ? size : 1);
-}
 
 namespace standin {
 bool operator==(const Value& a, const Value& b) {
@@ -112,6 +106,19 @@ class Gateway5 : public ::testing::Test {
     standin::reset();
     for (const Value& arg : args) standin::push(arg);
     standin::call(index, lhs);
+    return standin::results();
+  }
+
+  // The same, with allocations failing inside the interface routine; nothing it throws may reach
+  // the caller, Scilab's interpreter.
+  static std::vector<Value> run_failing(allocation::Failure failure, int index, const std::vector<Value>& args,
+                                        int lhs = 1) {
+    standin::reset();
+    for (const Value& arg : args) standin::push(arg);
+    {
+      allocation::Failing failing(failure);
+      EXPECT_NO_THROW(standin::call(index, lhs));
+    }
     return standin::results();
   }
 
@@ -541,11 +548,69 @@ TEST_F(Gateway5, ThePhaseNumberBufferGrowsOnlyWhenNeededAndIsReleasedAtUnload) {
 TEST_F(Gateway5, AFailedAllocationIsReported) {
   serve({equilibrium_reply({1, 2})});
   set_compounds(1);
-  g_fail_array_allocation = true;
-  run(kFeedEquilibrium, {R(1)});
-  g_fail_array_allocation = false;
+  allocation::Failure arrays;
+  arrays.arrays_only = true;
+  EXPECT_EQ(run_failing(arrays, kFeedEquilibrium, {R(1)}).size(), 1u);  // the argument, no result
   EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, "Internal error: out of memory"}}));
   EXPECT_EQ(qm::gateway5::state().phase_capacity, 0);
+}
+
+// A failure in the gateway's own text and error paths (a text growing its buffer) becomes a Scilab
+// error through cerro; the exception never leaves the interface routine, no result is made, and the
+// next call works.
+TEST_F(Gateway5, AnExceptionInTheCallPathIsReportedAndStaysInTheGateway) {
+  const std::string long_text(3000, 't');
+  constexpr const char* kOutOfMemory = "Internal error: out of memory";
+  constexpr const char* kUnexpected = "Internal error: unexpected failure";
+  // The gateway's reused texts: the one that starts small must grow for the long text.
+  std::string& call_error = qm::channel().call_error;   // text results and host errors
+  std::string& message = qm::gateway5::state().message;  // what goes to cerro
+  struct Case {
+    const char* what;
+    int index;
+    std::vector<Value> args;
+    int lhs;
+    Bytes reply;
+    std::string* small;
+    bool bad_alloc;
+    const char* message;
+  } cases[] = {
+      {"a long unit-operation name", kUnitOperationName, {}, 1, Build().i32(0).text(long_text), &call_error, true,
+       kOutOfMemory},
+      {"a long unit of measure", kUnitOfMeasure, {T("h")}, 1, Build().i32(0).text(long_text), &call_error, true,
+       kOutOfMemory},
+      {"a long text parameter", kGetParameter, {T("x")}, 4, Build().i32(0).i32(3).text(long_text), &call_error,
+       true, kOutOfMemory},
+      {"a long host error, read", kNumberOfFeeds, {}, 1, Build().i32(1).text(long_text), &call_error, true,
+       kOutOfMemory},
+      {"a long host error, raised", kTDependent, {T("p"), R(1)}, 1, Build().i32(1).text(long_text + "%"), &message,
+       true, kOutOfMemory},
+      {"another failure in a text result", kUnitOperationName, {}, 1, Build().i32(0).text(long_text), &call_error,
+       false, kUnexpected},
+      {"another failure in raising a host error", kNumberOfProducts, {}, 1, Build().i32(1).text(long_text),
+       &message, false, kUnexpected},
+  };
+  allocation::Failure large;
+  large.at_least = 2048;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    serve({c.reply, Build().i32(0).i32(3)});
+    set_compounds(1);
+    for (std::string* text : {&call_error, &message}) {
+      text->clear();
+      if (text == c.small)
+        text->shrink_to_fit();
+      else
+        text->reserve(2 * long_text.size());
+    }
+    large.bad_alloc = c.bad_alloc;
+    EXPECT_EQ(run_failing(large, c.index, c.args, c.lhs), c.args);  // no result made
+    EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, c.message}}));
+    EXPECT_TRUE(standin::below_intact());
+    EXPECT_EQ(run(kNumberOfFeeds, {}), std::vector<Value>{R(3)});
+    EXPECT_TRUE(standin::errors().empty());
+    EXPECT_EQ(requests().size(), 2u);
+  }
 }
 
 }  // namespace
