@@ -111,7 +111,7 @@ bool Entry::create(const Result& result, int position) {
       return true;
     case Result::Kind::real:
       if (!cremat_(name_, &position, &it, &one, &one, &lr, &lc, name_length_)) return false;
-      dcopy_(&one, result.from.real(), &one, stk(lr), &one);
+      std::memcpy(stk(lr), result.from.real(), sizeof(double));  // bit for bit, NaNs too
       return true;
     case Result::Kind::ints_as_reals:
       if (!cremat_(name_, &position, &it, result.rows, &one, &lr, &lc, name_length_)) return false;

@@ -123,9 +123,6 @@ void QM_SCILAB5_CALL cint_(int* n, int** ip, double* op);
 int QM_SCILAB5_CALL entier_(int* n, double* d, int* s);
 int QM_SCILAB5_CALL int2db_(int* n, int* dx, int* incx, double* dy, int* incy);
 
-// BLAS.
-int QM_SCILAB5_CALL dcopy_(int* n, double* dx, int* incx, double* dy, int* incy);
-
 // Raises a Scilab error whose text is `str`, read as a printf format.
 void QM_SCILAB5_CALL cerro(char* str);
 

@@ -219,7 +219,7 @@ const std::string& checked_name() { return last_name; }
 
 }  // namespace standin
 
-// The routines, as Scilab 5's stack1.c, stack2.c, libinter.c, the elementary functions and BLAS
+// The routines, as Scilab 5's stack1.c, stack2.c, libinter.c and the elementary functions
 // behave for the calls the gateway makes.
 extern "C" {
 
@@ -369,12 +369,6 @@ int int2db_(int* n, int* dx, int* incx, double* dy, int* incy) {
   int ix = 1, iy = (1 - *n) * *incy + 1;
   if (*incx < 0) ix = (1 - *n) * *incx + 1;
   for (int i = 0; i < *n; ++i, ix += *incx, iy += *incy) dy[iy - 1] = dx[ix - 1];
-  return 0;
-}
-
-int dcopy_(int* n, double* dx, int* incx, double* dy, int* incy) {
-  int ix = *incx < 0 ? (1 - *n) * *incx : 0, iy = *incy < 0 ? (1 - *n) * *incy : 0;
-  for (int i = 0; i < *n; ++i, ix += *incx, iy += *incy) dy[iy] = dx[ix];
   return 0;
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the export and import tables of one Windows build of functions.dll against the definition
 # files it was built from: only the row's Scilab DLLs and system DLLs, every Scilab import named in
-# that DLL's .def (undecorated, or by ordinal where the .def says NONAME), our exports exactly as our
-# .def gives them, the word size, and the row's cancel wording and function names.
+# that DLL's .def and bound by its undecorated name (never by ordinal: nothing confirms the ordinals
+# of Scilab's DLLs), nothing from Scilab's BLAS library, our exports exactly as our .def gives them,
+# the word size, and the row's cancel wording and function names.
 # Usage: check_tables.sh OBJDUMP DLL ARCH(x86_64|i686) IMPORTS_DIR EXPORTS_DEF SPELLING ENTRIES
 set -euo pipefail
 objdump=$1 dll=$2 arch=$3 imports=$4 exports=$5 spelling=$6 entries=$7
@@ -12,13 +13,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 [[ -f $dll ]] || { echo "FAIL: no $dll"; exit 1; }
 dump=$("$objdump" -p "$dll")
 
-# The .def files: "DLL name" or "DLL #ordinal" per symbol, as the import table must show them.
-def_entries() {  # FILE -> lines "dll symbol-or-#ordinal"
+# The .def files: "DLL name" per symbol, as the import table must show them.
+def_entries() {  # FILE -> lines "dll symbol"
   awk '/^LIBRARY/ { dll = $2; next }
        /^EXPORTS/ { on = 1; next }
-       on && $1 !~ /^;/ && NF {
-         if ($0 ~ /NONAME/) { ord = $2; sub(/^@/, "", ord); print dll, "#" ord }
-         else print dll, $1 }' "$1"
+       on && $1 !~ /^;/ && NF { print dll, $1 }' "$1"
 }
 expected_imports=$(for def in "$imports"/*.def; do def_entries "$def"; done | sort)
 scilab_dlls=$(for def in "$imports"/*.def; do awk '/^LIBRARY/ { print $2 }' "$def"; done | sort)
@@ -43,6 +42,7 @@ echo "imported DLLs:" $actual_dlls
 for d in $actual_dlls; do
   case ${d,,} in
     kernel32.dll|user32.dll|msvcrt.dll) ;;
+    blasplus.dll) fail "imports $d: its routines' ordinals are not known for every release" ;;
     *) grep -qx "$d" <<<"$scilab_dlls" || fail "imports $d, which is neither a system DLL nor one of: $(echo $scilab_dlls)" ;;
   esac
 done
@@ -55,6 +55,7 @@ while read -r d member; do
   [[ -n $d ]] || continue
   grep -qx "$d" <<<"$scilab_dlls" || continue
   echo "  import $d $member"
+  [[ $member == \#* ]] && fail "$d $member is imported by ordinal"
   grep -qx "$d $member" <<<"$expected_imports" || fail "$d $member is not declared in $imports"
   [[ $member == _* || $member == *@* ]] && fail "$d $member is a decorated name"
 done <<<"$actual_imports"
