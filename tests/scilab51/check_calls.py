@@ -18,8 +18,13 @@ KEYWORDS = {
     "endfunction", "try", "catch", "break", "continue",
 }
 
-IDENT = re.compile(r"[A-Za-z_%#!$?][A-Za-z0-9_#!$?]*")
+IDENT = re.compile(r"[A-Za-z_%][A-Za-z0-9_#!$?]*")
 NUMBER = re.compile(r"(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?")
+
+
+def transposes(out, text, i):
+    """Whether the quote at i transposes what stands right before it, rather than opening a text."""
+    return bool(out) and out[-1][0] in ("ident", "number", "close") and text[i - 1] not in " \t"
 
 
 def tokens(text):
@@ -42,7 +47,7 @@ def tokens(text):
         elif text.startswith("..", i) and re.match(r"\.\.+[ \t]*(//[^\n]*)?\r?\n", text[i:]):
             i = text.index("\n", i) + 1  # continuation: the statement goes on
             line += 1
-        elif c == '"' or (c == "'" and not (out and out[-1][0] in ("ident", "number", "close") and text[i - 1] not in " \t")):
+        elif c == '"' or (c == "'" and not transposes(out, text, i)):
             j = i + 1
             while j < n and text[j] != "\n":
                 if text[j] in "\"'":
@@ -60,7 +65,7 @@ def tokens(text):
             m = NUMBER.match(text, i)
             out.append(("number", m.group(0), line))
             i = m.end()
-        elif IDENT.match(text, i) and not (c in "#!$?"):
+        elif IDENT.match(text, i):
             m = IDENT.match(text, i)
             out.append(("ident", m.group(0), line))
             i = m.end()
