@@ -2,13 +2,20 @@
 
 #include <cmath>
 
+#include "gateway6/utf8.h"
+
 namespace qm::gw {
 
 namespace {
 
 bool address(const Call& c, int pos, int*& addr) { return !api_failed(getVarAddressFromPosition(c.ctx, pos, &addr)); }
 
-bool is_scalar(int rows, int cols) { return rows == 1 && cols == 1; }
+// Scilab 6 gives the first two dimensions of an N-dimensional array as its rows and columns, and
+// drops trailing dimensions of 1 itself: an argument with a third dimension has further pages.
+bool flat(const Call& c, int* addr) { return !isHypermatType(c.ctx, addr); }
+
+bool is_scalar(const Call& c, int* addr, int rows, int cols) { return rows == 1 && cols == 1 && flat(c, addr); }
+bool is_vector(const Call& c, int* addr, int rows, int cols) { return (rows == 1 || cols == 1) && flat(c, addr); }
 
 bool scalar_error(const Call& c, int pos) {
   Scierror(999, "%s: expected a scalar for input argument %d\n", c.name, pos);
@@ -36,7 +43,7 @@ bool element(const Call& c, int* addr, int pos, Get get, T& value) {
   int rows = 0, cols = 0;
   T* data = nullptr;
   if (api_failed(get(c.ctx, addr, &rows, &cols, &data))) return false;
-  if (!is_scalar(rows, cols)) return scalar_error(c, pos);
+  if (!is_scalar(c, addr, rows, cols)) return scalar_error(c, pos);
   value = data[0];
   return true;
 }
@@ -47,42 +54,43 @@ std::int32_t low_bits(T v) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
 }
 
-}  // namespace
-
-bool read_string(const Call& c, int pos, int buffer, std::string_view& out) {
-  int* addr = nullptr;
-  if (!address(c, pos, addr)) return false;
-  if (!isStringType(c.ctx, addr)) {
-    Scierror(999, "%s: wrong type for input argument %d: a string was expected\n", c.name, pos);
-    return false;
-  }
+// The n strings of the two-dimensional string matrix at addr, copied as Scilab holds them into
+// the reusable wide buffers; nothing is converted yet.
+bool wide_strings(const Call& c, int* addr, std::size_t n) {
+  auto& wide = state().wide;
+  wide.lengths.resize(n);
   int rows = 0, cols = 0;
-  if (api_failed(getMatrixOfString(c.ctx, addr, &rows, &cols, nullptr, nullptr))) return false;
-  if (!is_scalar(rows, cols)) {
-    Scierror(999, "%s: expected string for argument %d\n", c.name, pos);
-    return false;
-  }
-  int length = 0;
-  if (api_failed(getMatrixOfString(c.ctx, addr, &rows, &cols, &length, nullptr))) return false;
-  std::vector<char>& text = state().text[buffer];
-  text.resize(static_cast<std::size_t>(length) + 1);
-  text[length] = '\0';
-  char* data = text.data();
-  if (length != 0 && api_failed(getMatrixOfString(c.ctx, addr, &rows, &cols, &length, &data))) return false;
-  out = std::string_view(text.data(), static_cast<std::size_t>(length));
+  if (api_failed(getMatrixOfWideString(c.ctx, addr, &rows, &cols, wide.lengths.data(), nullptr))) return false;
+  std::size_t total = n;
+  for (int length : wide.lengths) total += static_cast<std::size_t>(length);
+  wide.area.resize(total);
+  wide.texts.resize(n);
+  for (std::size_t i = 0, at = 0; i < n; at += static_cast<std::size_t>(wide.lengths[i]) + 1, ++i)
+    wide.texts[i] = &wide.area[at];
+  return !api_failed(getMatrixOfWideString(c.ctx, addr, &rows, &cols, wide.lengths.data(), wide.texts.data()));
+}
+
+// Wide string i, just read, as UTF-8 into out; the one conversion of the string. Returns its bytes.
+template <class Bytes>
+std::size_t utf8(std::size_t i, Bytes& out, std::size_t terminator) {
+  const auto& wide = state().wide;
+  const std::size_t units = static_cast<std::size_t>(wide.lengths[i]);
+  out.resize(units * kUtf8PerUnit<wchar_t> + terminator);
+  const std::size_t bytes = to_utf8(wide.texts[i], units, &out[0]);
+  out.resize(bytes + terminator);
+  return bytes;
+}
+
+// The strings of a string row or column of n elements, in order, replacing out.
+bool string_list(const Call& c, int* addr, std::size_t n, std::vector<std::string>& out) {
+  if (!wide_strings(c, addr, n)) return false;
+  out.resize(n);
+  for (std::size_t i = 0; i < n; ++i) utf8(i, out[i], 0);
   return true;
 }
 
-bool read_real(const Call& c, int pos, double& out) {
-  int* addr = nullptr;
-  int rows = 0, cols = 0;
-  double* data = nullptr;
-  if (!address(c, pos, addr) || !real_matrix(c, addr, pos, rows, cols, data)) return false;
-  if (!is_scalar(rows, cols)) return scalar_error(c, pos);
-  out = data[0];
-  return true;
-}
-
+// The 1-by-1 integer matrix at addr, of any of the eight precisions, as the int32 that travels:
+// narrower values extended by their signedness, wider ones cut to their low 32 bits.
 bool integer_matrix_value(const Call& c, int* addr, int pos, std::int32_t& out) {
   int precision = 0;
   if (api_failed(getMatrixOfIntegerPrecision(c.ctx, addr, &precision))) return false;
@@ -141,6 +149,39 @@ bool integer_matrix_value(const Call& c, int* addr, int pos, std::int32_t& out) 
   }
 }
 
+}  // namespace
+
+bool read_string(const Call& c, int pos, int buffer, std::string_view& out) {
+  int* addr = nullptr;
+  if (!address(c, pos, addr)) return false;
+  if (!isStringType(c.ctx, addr)) {
+    Scierror(999, "%s: wrong type for input argument %d: a string was expected\n", c.name, pos);
+    return false;
+  }
+  int rows = 0, cols = 0;
+  if (api_failed(getVarDimension(c.ctx, addr, &rows, &cols))) return false;
+  if (!is_scalar(c, addr, rows, cols)) {
+    Scierror(999, "%s: expected string for argument %d\n", c.name, pos);
+    return false;
+  }
+  if (!wide_strings(c, addr, 1)) return false;
+  std::vector<char>& text = state().text[buffer];
+  const std::size_t length = utf8(0, text, 1);
+  text[length] = '\0';
+  out = std::string_view(text.data(), length);
+  return true;
+}
+
+bool read_real(const Call& c, int pos, double& out) {
+  int* addr = nullptr;
+  int rows = 0, cols = 0;
+  double* data = nullptr;
+  if (!address(c, pos, addr) || !real_matrix(c, addr, pos, rows, cols, data)) return false;
+  if (!is_scalar(c, addr, rows, cols)) return scalar_error(c, pos);
+  out = data[0];
+  return true;
+}
+
 bool read_integer(const Call& c, int pos, std::int32_t& out) {
   int* addr = nullptr;
   if (!address(c, pos, addr)) return false;
@@ -161,7 +202,7 @@ bool read_integer(const Call& c, int pos, std::int32_t& out) {
   int rows = 0, cols = 0;
   double* data = nullptr;
   if (api_failed(getMatrixOfDouble(c.ctx, addr, &rows, &cols, &data))) return false;
-  if (!is_scalar(rows, cols)) return scalar_error(c, pos);
+  if (!is_scalar(c, addr, rows, cols)) return scalar_error(c, pos);
   // Half up; a value with no int32 (NaN, infinite, out of range) is refused rather than wrapped.
   double rounded = std::floor(data[0] + 0.5);
   if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
@@ -180,24 +221,28 @@ bool read_string_vector(const Call& c, int pos, std::vector<std::string>& out) {
     return true;
   }
   int rows = 0, cols = 0;
-  if (isStringType(c.ctx, addr) && api_failed(getMatrixOfString(c.ctx, addr, &rows, &cols, nullptr, nullptr)))
-    return false;
-  if (!isStringType(c.ctx, addr) || (rows != 1 && cols != 1)) {
+  if (isStringType(c.ctx, addr) && api_failed(getVarDimension(c.ctx, addr, &rows, &cols))) return false;
+  if (!isStringType(c.ctx, addr) || !is_vector(c, addr, rows, cols)) {
     Scierror(999, "%s: wrong type for input argument %d: a string vector was expected\n", c.name, pos);
     return false;
   }
-  std::size_t n = static_cast<std::size_t>(rows > cols ? rows : cols);
-  std::vector<int> lengths(n);
-  if (api_failed(getMatrixOfString(c.ctx, addr, &rows, &cols, lengths.data(), nullptr))) return false;
-  out.resize(n);
-  std::size_t total = n;
-  for (int length : lengths) total += static_cast<std::size_t>(length);
-  std::vector<char> area(total);
-  std::vector<char*> strings(n);
-  for (std::size_t i = 0, at = 0; i < n; at += static_cast<std::size_t>(lengths[i]) + 1, ++i) strings[i] = &area[at];
-  if (api_failed(getMatrixOfString(c.ctx, addr, &rows, &cols, lengths.data(), strings.data()))) return false;
-  for (std::size_t i = 0; i < n; ++i) out[i].assign(strings[i], static_cast<std::size_t>(lengths[i]));
-  return true;
+  return string_list(c, addr, static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), out);
+}
+
+bool read_string_lines(const Call& c, int pos, std::vector<std::string>& out) {
+  int* addr = nullptr;
+  if (!address(c, pos, addr)) return false;
+  if (!isStringType(c.ctx, addr)) {
+    Scierror(999, "%s: wrong type for input argument %d: a string vector was expected\n", c.name, pos);
+    return false;
+  }
+  int rows = 0, cols = 0;
+  if (api_failed(getVarDimension(c.ctx, addr, &rows, &cols))) return false;
+  if (!is_vector(c, addr, rows, cols)) {
+    Scierror(999, "%s: expected vector string for argument %d\n", c.name, pos);
+    return false;
+  }
+  return string_list(c, addr, static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), out);
 }
 
 bool read_composition(const Call& c, int pos, LengthMessage wording, RealSpan& out) {
@@ -226,9 +271,49 @@ bool read_composition(const Call& c, int pos, LengthMessage wording, RealSpan& o
   int rows = 0, cols = 0;
   double* data = nullptr;
   if (!real_matrix(c, addr, pos, rows, cols, data)) return false;
-  if (!((rows == 1 && cols == n) || (rows == n && cols == 1))) return length_error();
+  if (!((rows == 1 && cols == n) || (rows == n && cols == 1)) || !flat(c, addr)) return length_error();
   out = RealSpan{data, static_cast<std::size_t>(n)};
   return true;
+}
+
+bool read_parameter_value(const Call& c, int pos, ParameterValue& value) {
+  int* addr = nullptr;
+  if (!address(c, pos, addr)) return false;
+  int rows = 0, cols = 0;
+  if (isIntegerType(c.ctx, addr)) {
+    value.type = kInteger;
+    return integer_matrix_value(c, addr, pos, value.integer);
+  }
+  if (isDoubleType(c.ctx, addr)) {
+    if (isVarComplex(c.ctx, addr)) {
+      Scierror(999, "%s: unexpected complex data for input argument %d; integer data expected\n", c.name, pos);
+      return false;
+    }
+    double* data = nullptr;
+    if (api_failed(getMatrixOfDouble(c.ctx, addr, &rows, &cols, &data))) return false;
+    if (!is_scalar(c, addr, rows, cols)) return scalar_error(c, pos);
+    value.type = kReal;
+    value.real = data[0];
+    return true;
+  }
+  if (isStringType(c.ctx, addr)) {
+    value.type = kText;
+    return read_string(c, pos, 1, value.text);
+  }
+  if (isBooleanType(c.ctx, addr)) {
+    int* data = nullptr;
+    if (api_failed(getMatrixOfBoolean(c.ctx, addr, &rows, &cols, &data))) return false;
+    if (!is_scalar(c, addr, rows, cols)) {
+      Scierror(999, "%s: expected scalar for argument %d\n", c.name, pos);
+      return false;
+    }
+    value.type = kBoolean;
+    value.integer = data[0];
+    return true;
+  }
+  Scierror(999, "%s: wrong type for input argument %d: an integer, real, bool or string value was expected\n", c.name,
+           pos);
+  return false;
 }
 
 }  // namespace qm::gw

@@ -1,5 +1,6 @@
 // Readers of Scilab arguments. Each reports its own error (Scierror 999 or Scilab's API message)
-// and returns false; the caller then returns to Scilab at once. Positions are 1-based.
+// and returns false; the caller then returns to Scilab at once. Positions are 1-based. An argument
+// with more than two dimensions fails as one of the wrong size: its first page never passes for it.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "channel/mailbox.h"
+#include "channel/catalogue.h"
 #include "gateway6/call.h"
 
 namespace qm::gw {
@@ -20,6 +21,8 @@ bool read_real(const Call& c, int pos, double& out);
 bool read_integer(const Call& c, int pos, std::int32_t& out);
 // The empty matrix, or a string row or column; replaces out.
 bool read_string_vector(const Call& c, int pos, std::vector<std::string>& out);
+// A string row or column, with setReport's messages; replaces out.
+bool read_string_lines(const Call& c, int pos, std::vector<std::string>& out);
 
 // The wording of a composition whose length is not N (the first %s is always the called name).
 enum class LengthMessage {
@@ -31,8 +34,8 @@ enum class LengthMessage {
 // A real row or column of exactly N values; the span views Scilab's data for this call.
 bool read_composition(const Call& c, int pos, LengthMessage wording, RealSpan& out);
 
-// The 1-by-1 integer matrix at addr, of any of the eight precisions, as the int32 that travels:
-// narrower values extended by their signedness, wider ones cut to their low 32 bits.
-bool integer_matrix_value(const Call& c, int* addr, int pos, std::int32_t& out);
+// setParameter's value: a 1-by-1 integer (any precision, as the int32 that travels), real, text
+// (into text buffer 1) or boolean, by the first of these types that it has.
+bool read_parameter_value(const Call& c, int pos, ParameterValue& value);
 
 }  // namespace qm::gw

@@ -13,11 +13,12 @@ struct GatewayState {
   std::vector<std::string> phase_labels;  // set by qmInit; replies name phases by 1-based position
   std::vector<char> text[3];              // single-string arguments; each only grows
   std::vector<const char*> result_texts;  // addresses of the texts of a string result
+  std::vector<std::string> report_lines;  // setReport's lines
   struct {
-    std::vector<std::vector<char>> lines;
+    std::vector<wchar_t> area;
     std::vector<int> lengths;
-    std::vector<char*> pointers;
-  } report;  // setReport's lines
+    std::vector<wchar_t*> texts;
+  } wide;  // the string argument being read, as Scilab holds it; each only grows
 };
 
 GatewayState& state();

@@ -76,6 +76,13 @@ check_errors_local = [
     "qmInit(int16([1 2]), ""a"")", "%s: expected a scalar for input argument %d\n", "1"
     "qmInit(1, [1 2])", "%s: wrong type for input argument %d: a string vector was expected\n", "2"
     "qmInit(1, %t)", "%s: wrong type for input argument %d: a string vector was expected\n", "2"
+    // N-dimensional arguments never pass for their first page.
+    "qmInit(matrix([3 4], 1, 1, 2), ""a"")", "%s: expected a scalar for input argument %d\n", "1"
+    "qmInit(int8(matrix([3 4], 1, 1, 1, 2)), ""a"")", "%s: expected a scalar for input argument %d\n", "1"
+    "qmInit(uint64(matrix([3 4], 1, 1, 2)), ""a"")", "%s: expected a scalar for input argument %d\n", "1"
+    "qmInit(1, matrix([""a"" ""b""], 1, 1, 2))", "%s: wrong type for input argument %d: a string vector was expected\n", "2"
+    "qmInit(1, matrix([""a"" ""b"" ""c"" ""d""], 1, 2, 2))", "%s: wrong type for input argument %d: a string vector was expected\n", "2"
+    "qmInit(1, matrix([""a"" ""b"" ""c"" ""d""], 2, 1, 2))", "%s: wrong type for input argument %d: a string vector was expected\n", "2"
 ];
 for i = 1:size(check_errors_local, 1)
     check_error(check_errors_local(i, 1), check_errors_local(i, 2), "qmInit", evstr(check_errors_local(i, 3)));
