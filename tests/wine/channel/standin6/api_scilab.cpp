@@ -61,7 +61,10 @@ int isDoubleType(void* ctx, int*) { return unexpected(ctx, "isDoubleType").iErr 
 int isBooleanType(void* ctx, int*) { return unexpected(ctx, "isBooleanType").iErr == 0; }
 int isIntegerType(void* ctx, int*) { return unexpected(ctx, "isIntegerType").iErr == 0; }
 int isEmptyMatrix(void* ctx, int*) { return unexpected(ctx, "isEmptyMatrix").iErr == 0; }
-SciErr getMatrixOfString(void* ctx, int*, int*, int*, int*, char**) { return unexpected(ctx, "getMatrixOfString"); }
+int isHypermatType(void* ctx, int*) { return unexpected(ctx, "isHypermatType").iErr == 0; }
+SciErr getMatrixOfWideString(void* ctx, int*, int*, int*, int*, wchar_t**) {
+  return unexpected(ctx, "getMatrixOfWideString");
+}
 SciErr getMatrixOfDouble(void* ctx, int*, int*, int*, double**) { return unexpected(ctx, "getMatrixOfDouble"); }
 SciErr getMatrixOfBoolean(void* ctx, int*, int*, int*, int**) { return unexpected(ctx, "getMatrixOfBoolean"); }
 SciErr getMatrixOfIntegerPrecision(void* ctx, int*, int*) { return unexpected(ctx, "getMatrixOfIntegerPrecision"); }
