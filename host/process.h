@@ -1,6 +1,7 @@
 // What the qmhost command needs from the operating system beyond the channel: starting Scilab in
-// its working directory, noticing its end, stopping it with all it started, a fresh temporary
-// directory, and the stop signals (SIGINT, SIGTERM, SIGHUP) that must not leave anything behind.
+// its working directory, noticing its end, stopping it with all it started (also when qmhost itself
+// is killed), a fresh temporary directory, and the stop signals (SIGINT, SIGTERM, SIGHUP, SIGPIPE)
+// that must not leave anything behind.
 #pragma once
 
 #include <string>
@@ -10,9 +11,11 @@ namespace qm::host {
 
 class Process {
  public:
-  // Starts argv[0] (a path) in cwd. It stays in this process's group, so that on a terminal it
-  // runs as the foreground job as if started by hand (it can read the terminal: the gateway's
-  // time-out prompt). Throws std::runtime_error when it cannot be started.
+  // Starts argv[0] (a path) in cwd under a keeper process that ends it, and all it started, when
+  // this process dies or stops it. It stays in this process's group, so that on a terminal it runs
+  // as the foreground job as if started by hand (it can read the terminal: the gateway's time-out
+  // prompt). The exit status and signal are those of argv[0]. Throws std::runtime_error when it
+  // cannot be started.
   Process(const std::vector<std::string>& argv, const std::string& cwd);
   // Stops the process if it still runs.
   ~Process();
@@ -52,7 +55,8 @@ class TempDir {
   std::string path_;
 };
 
-// Catches SIGINT, SIGTERM and SIGHUP from now on; stop_signal() then gives the first one caught.
+// Catches SIGINT, SIGTERM, SIGHUP and SIGPIPE from now on; stop_signal() then gives the first one
+// caught.
 void catch_stop_signals();
 int stop_signal();
 std::string signal_name(int signal);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,10 +29,9 @@ void on_stop_signal(int signal) {
 
 constexpr auto kGrace = std::chrono::seconds(3);
 
-// Every process below this one: Scilab's tree, since qmhost starts nothing else. Orphans are
-// among them because this process is their subreaper.
-std::vector<pid_t> descendants() {
-  std::vector<pid_t> found, todo{getpid()};
+// Every process below root. Orphans are among them because root is their subreaper.
+std::vector<pid_t> descendants(pid_t root) {
+  std::vector<pid_t> found, todo{root};
   while (!todo.empty()) {
     pid_t parent = todo.back();
     todo.pop_back();
@@ -47,8 +47,79 @@ std::vector<pid_t> descendants() {
   return found;
 }
 
-void signal_descendants(int signal) {
-  for (pid_t pid : descendants()) kill(pid, signal);
+void signal_descendants(pid_t root, int signal) {
+  for (pid_t pid : descendants(root)) kill(pid, signal);
+}
+
+// Reaps every child that has ended; true when `child` was among them, with its wait status.
+bool reap(pid_t child, int& status) {
+  bool found = false;
+  int got_status;
+  for (pid_t got; (got = waitpid(-1, &got_status, WNOHANG)) > 0;)
+    if (got == child) found = true, status = got_status;
+  return found;
+}
+
+// The keeper: the process between qmhost and Scilab. scilab-cli is a shell script that runs the
+// interpreter as its child, and a script can start more; as their subreaper the keeper holds the
+// whole tree, so it can end all of it when qmhost asks (SIGTERM), when qmhost dies however it dies
+// (the parent-death signal, also SIGTERM), and what is left running once Scilab has ended. Then
+// it ends as Scilab's shell ended, so that qmhost sees Scilab's exit status or signal. It lives in
+// qmhost's process group, so Scilab stays the terminal's foreground job; the signals it waits for
+// are blocked from before the fork, and Scilab gets qmhost's own mask back.
+[[noreturn]] void keep(pid_t host, char* const* args, const std::string& cwd, int report, const sigset_t& waited,
+                       const sigset_t& original) {
+  // The death signal fires when the thread that forked ends: qmhost forks from its only thread.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != host) _exit(127);  // qmhost died before the line above
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  pid_t scilab = fork();
+  if (scilab == 0) {
+    sigprocmask(SIG_SETMASK, &original, nullptr);
+    int error = 0;
+    if (chdir(cwd.c_str()) != 0) error = errno;
+    else execv(args[0], args), error = errno;
+    ssize_t ignored = write(report, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+  }
+  if (scilab < 0) {
+    int error = errno;
+    ssize_t ignored = write(report, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+  }
+  close(report);
+
+  int status = 0;
+  bool ended = false;
+  for (bool stop = false; !ended && !stop;) {
+    int signal = sigwaitinfo(&waited, nullptr);
+    stop = signal == SIGTERM;
+    ended = reap(scilab, status);
+  }
+  signal_descendants(getpid(), SIGTERM);
+  for (auto end = std::chrono::steady_clock::now() + kGrace;
+       !descendants(getpid()).empty() && std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ended = reap(scilab, status) || ended;
+  }
+  signal_descendants(getpid(), SIGKILL);
+  int got_status;
+  for (pid_t got; (got = wait(&got_status)) > 0 || errno == EINTR;)
+    if (got == scilab) ended = true, status = got_status;
+  if (!ended) _exit(127);
+  if (WIFSIGNALED(status)) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    ::signal(WTERMSIG(status), SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, WTERMSIG(status));
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    raise(WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
 }
 
 }  // namespace
@@ -57,25 +128,24 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  // Whatever Scilab leaves orphaned (scilab-cli runs the interpreter as its child) is handed to us,
-  // so that stop() can end and reap it instead of leaving it to an init that may never do so.
+  // Should the keeper die, what it held is handed to us, so that stop() can still end and reap it.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   // The child reports a failed chdir or exec through this pipe; a successful exec closes it.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(errno));
+  sigset_t waited, original;
+  sigemptyset(&waited);
+  for (int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&waited, signal);
+  sigprocmask(SIG_BLOCK, &waited, &original);
+  pid_t host = getpid();
   pid_t pid = fork();
+  if (pid == 0) keep(host, args.data(), cwd, report[1], waited, original);
+  int fork_error = errno;
+  sigprocmask(SIG_SETMASK, &original, nullptr);
   if (pid < 0) {
     close(report[0]);
     close(report[1]);
-    throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(errno));
-  }
-  if (pid == 0) {
-    int error = 0;
-    if (chdir(cwd.c_str()) != 0) error = errno;
-    else execv(args[0], args.data()), error = errno;
-    ssize_t ignored = write(report[1], &error, sizeof error);
-    (void)ignored;
-    _exit(127);
+    throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(fork_error));
   }
   pid_ = pid;
   close(report[1]);
@@ -109,13 +179,13 @@ bool Process::ended() {
 
 void Process::stop() {
   if (!ended()) {
-    signal_descendants(SIGTERM);
+    signal_descendants(getpid(), SIGTERM);
     auto end = std::chrono::steady_clock::now() + kGrace;
     while (!ended() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  // Whatever is left (the interpreter under the scilab-cli script) goes too, and is reaped.
-  signal_descendants(SIGKILL);
+  // Whatever is left goes too, and is reaped.
+  signal_descendants(getpid(), SIGKILL);
   int status;
   if (!ended_ && waitpid(pid_, &status, 0) == pid_) {
     ended_ = true;
@@ -165,6 +235,10 @@ void catch_stop_signals() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  // A closed output (a pipe whose reader has gone) must not end qmhost before it cleans up: the
+  // write fails with EPIPE and the run ends as for the other stop signals. A handler rather than
+  // SIG_IGN, which Scilab would inherit.
+  sigaction(SIGPIPE, &action, nullptr);
 }
 
 int stop_signal() { return caught; }
