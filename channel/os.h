@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qm::os {
 
@@ -99,7 +100,21 @@ Event create_event(const std::string& name);
 void remove_mapping_name(const std::string& name);
 void remove_event_name(const std::string& name);
 
-// A name for a new channel that no other running host uses.
+// Host side: writes a file that must not exist yet (the ID file), so that two hosts never share
+// one working directory.
+enum class NewFile { written, exists, failed };
+NewFile write_new_file(const std::string& path, const std::string& text);
+
+// A name for a new channel that no other running host uses: "qm_<process id>_..." with the id of
+// the process that creates the channel, so that the objects of a host that died can be told.
 std::string unique_channel_name();
+
+#ifndef _WIN32
+// True when name is one that unique_channel_name makes and the process it names has ended.
+bool channel_owner_ended(const std::string& name);
+// Removes the objects of channels whose creating process has ended (a host killed before it could
+// remove them) and returns their names. Windows needs none: named objects go with their last handle.
+std::vector<std::string> remove_ended_channels();
+#endif
 
 }  // namespace qm::os

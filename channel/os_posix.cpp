@@ -2,17 +2,21 @@
 // controlling terminal for the prompt. Object names are "/" + the channel's names.
 #include "channel/os.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <semaphore.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <set>
 
 namespace qm::os {
 
@@ -127,6 +131,15 @@ Event create_event(const std::string& name) {
 void remove_mapping_name(const std::string& name) { shm_unlink(posix_name(name).c_str()); }
 void remove_event_name(const std::string& name) { sem_unlink(posix_name(name).c_str()); }
 
+NewFile write_new_file(const std::string& path, const std::string& text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? NewFile::exists : NewFile::failed;
+  bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  written = ::close(fd) == 0 && written;
+  if (!written) ::unlink(path.c_str());
+  return written ? NewFile::written : NewFile::failed;
+}
+
 std::string unique_channel_name() {
   static std::atomic<unsigned> counter{0};
   timespec now{};
@@ -135,6 +148,61 @@ std::string unique_channel_name() {
   std::snprintf(name, sizeof name, "qm_%d_%lx_%u", static_cast<int>(getpid()),
                 static_cast<unsigned long>(now.tv_nsec), counter++);
   return name;
+}
+
+namespace {
+
+// The process id in a name that unique_channel_name made ("qm_<pid>_<hex>_<counter>"), or 0 for
+// any other name.
+pid_t channel_owner(const std::string& name) {
+  auto run = [&](std::size_t& at, int (*is)(int)) {
+    std::size_t start = at;
+    while (at < name.size() && is(static_cast<unsigned char>(name[at]))) ++at;
+    return at > start && at - start <= 16;
+  };
+  std::size_t at = 3;
+  if (name.compare(0, 3, "qm_") != 0 || !run(at, isdigit)) return 0;
+  std::size_t pid_end = at;
+  if (at - 3 > 9 || name[at++] != '_' || !run(at, isxdigit) || at >= name.size() || name[at++] != '_' ||
+      !run(at, isdigit) || at != name.size())
+    return 0;
+  return static_cast<pid_t>(std::stol(name.substr(3, pid_end - 3)));
+}
+
+}  // namespace
+
+bool channel_owner_ended(const std::string& name) {
+  pid_t owner = channel_owner(name);
+  // A process that we may not signal still exists; only "no such process" means it has ended.
+  return owner > 0 && kill(owner, 0) != 0 && errno == ESRCH;
+}
+
+std::vector<std::string> remove_ended_channels() {
+  // glibc keeps shared memory objects in /dev/shm under their own names and semaphores there as
+  // "sem." + name.
+  std::set<std::string> removed;
+  DIR* dir = opendir("/dev/shm");
+  if (!dir) return {};
+  while (const dirent* entry = readdir(dir)) {
+    std::string file = entry->d_name;
+    bool semaphore = file.compare(0, 4, "sem.") == 0;
+    std::string object = semaphore ? file.substr(4) : file;
+    std::string channel = object;
+    if (semaphore) {
+      for (const char* suffix : {"_in", "_out"}) {
+        std::size_t length = std::strlen(suffix);
+        if (object.size() > length && object.compare(object.size() - length, length, suffix) == 0)
+          channel = object.substr(0, object.size() - length);
+      }
+      if (channel == object) continue;
+    }
+    if (!channel_owner_ended(channel)) continue;
+    if (semaphore) remove_event_name(object);
+    else remove_mapping_name(object);
+    removed.insert(channel);
+  }
+  closedir(dir);
+  return {removed.begin(), removed.end()};
 }
 
 }  // namespace qm::os

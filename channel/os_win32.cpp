@@ -100,6 +100,16 @@ Event create_event(const std::string& name) {
 void remove_mapping_name(const std::string&) {}
 void remove_event_name(const std::string&) {}
 
+NewFile write_new_file(const std::string& path, const std::string& text) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS ? NewFile::exists : NewFile::failed;
+  DWORD done = 0;
+  bool written = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) && done == text.size();
+  written = CloseHandle(h) && written;
+  if (!written) DeleteFileA(path.c_str());
+  return written ? NewFile::written : NewFile::failed;
+}
+
 std::string unique_channel_name() {
   static std::atomic<unsigned> counter{0};
   char name[64];

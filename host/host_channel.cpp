@@ -3,11 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace qm::host {
 
 HostChannel::HostChannel(const std::string& workdir, std::size_t mailbox_size)
     : name_(os::unique_channel_name()), id_path_(workdir + "/ID") {
+  // "ID" first and only where there is none: a second host in the same directory is refused
+  // before it creates anything, and the library of the first never sees another channel's name.
+  switch (os::write_new_file(id_path_, name_ + "\r\n")) {
+    case os::NewFile::written: break;
+    case os::NewFile::exists: throw std::runtime_error(id_path_ + " exists: another host uses this working directory");
+    case os::NewFile::failed: throw std::runtime_error("cannot write " + id_path_);
+  }
+  wrote_id_ = true;
   try {
     mapping_ = os::create_mapping(name_, mailbox_size);
     if (!mapping_) throw std::runtime_error("cannot create the shared memory object " + name_);
@@ -16,11 +25,6 @@ HostChannel::HostChannel(const std::string& workdir, std::size_t mailbox_size)
     request_ = os::create_event(name_ + "_in");
     reply_ = os::create_event(name_ + "_out");
     if (!request_ || !reply_) throw std::runtime_error("cannot create the events of " + name_);
-    std::FILE* id = std::fopen(id_path_.c_str(), "wb");
-    if (!id) throw std::runtime_error("cannot write " + id_path_);
-    bool written = std::fprintf(id, "%s\r\n", name_.c_str()) > 0;
-    written = std::fclose(id) == 0 && written;
-    if (!written) throw std::runtime_error("cannot write " + id_path_);
   } catch (...) {
     remove();
     throw;
@@ -30,7 +34,9 @@ HostChannel::HostChannel(const std::string& workdir, std::size_t mailbox_size)
 HostChannel::~HostChannel() { remove(); }
 
 void HostChannel::remove() {
-  std::remove(id_path_.c_str());
+  // Only our own "ID": one that someone put in its place names another channel.
+  if (wrote_id_ && read_id_name(id_path_) == name_) std::remove(id_path_.c_str());
+  wrote_id_ = false;
   view_.unmap();
   mapping_.close();
   request_.close();
@@ -38,6 +44,14 @@ void HostChannel::remove() {
   os::remove_mapping_name(name_);
   os::remove_event_name(name_ + "_in");
   os::remove_event_name(name_ + "_out");
+}
+
+std::string read_id_name(const std::string& path) {
+  std::ifstream id(path, std::ios::binary);
+  std::string line;
+  std::getline(id, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
 }
 
 void write_error(Mailbox mb, std::int32_t status, const std::string& text) {

@@ -1,6 +1,6 @@
-// The host's end of the channel: creates the mailbox and both events under a fresh name, writes
-// the ID file into the working directory, serves one request at a time, and removes everything
-// when it goes away (also when its creation fails half-way).
+// The host's end of the channel: writes the ID file into the working directory (refused where one
+// exists), creates the mailbox and both events under a fresh name, serves one request at a time,
+// and removes everything when it goes away (also when its creation fails half-way).
 #pragma once
 
 #include <cstdint>
@@ -34,10 +34,14 @@ class HostChannel {
 
   std::string name_;
   std::string id_path_;
+  bool wrote_id_ = false;
   os::Mapping mapping_;
   os::View view_;
   os::Event request_, reply_;
 };
+
+// The channel name on the first line of an ID file (without its line end); empty when unreadable.
+std::string read_id_name(const std::string& path);
 
 // Writes a failure reply: the status and the text with its zero byte (cut to fit the mailbox).
 void write_error(Mailbox mb, std::int32_t status, const std::string& text);

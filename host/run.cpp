@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "channel/os.h"
 #include "host/case_file.h"
 #include "host/host_channel.h"
 #include "host/process.h"
@@ -97,6 +98,24 @@ std::string scilab_string(const std::string& text) {
   return out + "\"";
 }
 
+// A working directory holds one run's "ID" at a time. One left by a host that has ended (killed
+// before it could remove it) is replaced; one of a running host, or one qmhost did not write, is
+// left alone and the run refused.
+bool claim_workdir(const std::string& workdir) {
+  std::string id = workdir + "/ID";
+  std::error_code ec;
+  if (!fs::exists(id, ec)) return true;
+  std::string name = read_id_name(id);
+  if (os::channel_owner_ended(name)) {
+    std::cerr << "qmhost: replacing " << id << " left by an ended run (channel " << name << ")\n";
+    return fs::remove(id, ec) || !fs::exists(id, ec);
+  }
+  std::cerr << "qmhost: the working directory " << workdir << " is in use: its ID file names the channel \""
+            << name << "\" of another run (give another --workdir, or remove " << id
+            << " if no run uses it)\n";
+  return false;
+}
+
 }  // namespace
 
 int run_command(int argc, char** argv) {
@@ -150,6 +169,10 @@ int run_command(int argc, char** argv) {
       workdir = temp->path();
     }
 
+    for (const std::string& ended : os::remove_ended_channels())
+      if (o.verbose) std::cerr << "qmhost: removed the objects of channel " << ended << ", whose host has ended\n";
+    if (!claim_workdir(workdir)) return kOwnError;
+
     HostChannel channel(workdir, scenario.mailbox);
     Responder responder(std::move(scenario), workdir);
     std::string code = "exec(" + scilab_string(loader.string()) + ", -1); exec(" +
@@ -182,6 +205,12 @@ int run_command(int argc, char** argv) {
     responder.finish();
     if (!o.quiet) print_summary(std::cout, responder, server.counts());
     for (const std::string& failure : responder.failures()) std::cerr << "qmhost: " << failure << "\n";
+    std::cout.flush();
+    // A stop signal after Scilab's end: most often the summary met a closed output (SIGPIPE).
+    if (int signal = stop_signal()) {
+      std::cerr << "qmhost: interrupted by " << signal_name(signal) << "\n";
+      return 128 + signal;
+    }
 
     // scilab-cli is a shell script: a signal that ends the interpreter under it comes back as 128 + signal.
     int killer = process.signal() ? process.signal()

@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/process.h"
@@ -60,15 +63,16 @@ class Runs : public ::testing::Test {
     std::ofstream(path(name), std::ios::binary) << text;
   }
   // Starts qmhost with TMPDIR inside the test's directory, so that its temporary directory can be
-  // looked for afterwards.
-  pid_t start(std::vector<std::string> args) {
+  // looked for afterwards. Its output goes to <tag>out.txt and <tag>err.txt, or stdout to `out`.
+  pid_t start(std::vector<std::string> args, const std::string& tag = "", int out = -1) {
     fs::create_directories(path("tmp"));
+    fs::remove(path(tag + "out.txt"));  // so that what a previous run printed is not waited for
     args.insert(args.begin(), QM_QMHOST);
     pid_t pid = fork();
     if (pid == 0) {
       setenv("TMPDIR", path("tmp").c_str(), 1);
-      int out = open(path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0) out = open(path(tag + "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = open(path(tag + "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
       dup2(err, 2);
       std::vector<char*> argv;
@@ -79,14 +83,19 @@ class Runs : public ::testing::Test {
     }
     return pid;
   }
-  Result finish(pid_t pid) {
+  Result finish(pid_t pid, const std::string& tag = "") {
     int status = 0;
     waitpid(pid, &status, 0);
     Result r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    r.out = read(path("out.txt"));
-    r.err = read(path("err.txt"));
+    r.out = read(path(tag + "out.txt"));
+    r.err = read(path(tag + "err.txt"));
     return r;
+  }
+  // Waits until the script has printed its pid (bounded: a broken run fails the checks after it).
+  void wait_for_script(const std::string& tag = "") {
+    for (int i = 0; i < 600 && read(path(tag + "out.txt")).find("pid=") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   Result run(const std::vector<std::string>& args) { return finish(start(args)); }
   Result run_script(const std::string& script, std::vector<std::string> options = {}) {
@@ -95,13 +104,33 @@ class Runs : public ::testing::Test {
     args.insert(args.end(), options.begin(), options.end());
     return run(args);
   }
-  // Nothing of the run is left: no POSIX object named after the channel, no temporary directory.
+  // Nothing of the run is left: no POSIX object named after the channel, no temporary directory,
+  // no process (Scilab, its shell, what it started) whose command line names this test's files.
   void expect_clean(const std::string& channel) {
     ASSERT_FALSE(channel.empty());
-    for (const auto& entry : fs::directory_iterator("/dev/shm"))
-      EXPECT_EQ(entry.path().filename().string().find(channel), std::string::npos) << entry.path();
+    EXPECT_EQ(shm_objects(channel), std::vector<std::string>{});
     for (const auto& entry : fs::directory_iterator(path("tmp")))
       EXPECT_NE(entry.path().filename().string().rfind("qmhost-", 0), 0u) << entry.path();
+    EXPECT_EQ(processes(), std::vector<std::string>{});
+  }
+  static std::vector<std::string> shm_objects(const std::string& part) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator("/dev/shm"))
+      if (entry.path().filename().string().find(part) != std::string::npos) found.push_back(entry.path());
+    return found;
+  }
+  // Running processes whose command line mentions this test's directory.
+  std::vector<std::string> processes() const {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+      std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::string cmdline = read(entry.path() / "cmdline");
+      std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+      if (cmdline.find(dir_.path()) != std::string::npos && running(std::stoi(name))) found.push_back(name + ": " + cmdline);
+    }
+    return found;
   }
 
   qm::host::TempDir dir_;

@@ -56,16 +56,164 @@ TEST_F(Runs, TheTimeOutStopsScilab) {
 
 TEST_F(Runs, AStopSignalStopsScilabAndCleansUp) {
   write("script.sce", std::string(kShow) + "sleep(120000);\n");
-  pid_t pid = start({"run", path("case.json"), path("script.sce"), "--library", path("lib")});
-  // Wait until the script runs (bounded by the run's own default time-out otherwise).
-  for (int i = 0; i < 600 && read(path("out.txt")).find("pid=") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  kill(pid, SIGTERM);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(qm::host::signal_name(signal));
+    pid_t pid = start({"run", path("case.json"), path("script.sce"), "--library", path("lib")});
+    wait_for_script();
+    kill(pid, signal);
+    Result r = finish(pid);
+    EXPECT_EQ(r.status, 128 + signal);
+    EXPECT_NE(r.err.find("qmhost: interrupted by " + qm::host::signal_name(signal) + "; stopped Scilab"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(running(std::stoi(r.value("pid"))));
+    expect_clean(r.value("channel"));
+  }
+}
+
+// Output to a pipe whose reader has gone (`qmhost run ... | head -1`): Scilab's writes and the
+// summary meet the closed pipe; the run still ends cleanly and says so.
+TEST_F(Runs, AClosedOutputEndsTheRunCleanly) {
+  write("script.sce", std::string(kShow) + "for i = 1:100000, mprintf(\"line %d\\n\", i); end\n");
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  close(pipe_ends[0]);
+  pid_t pid = start({"run", path("case.json"), path("script.sce"), "--library", path("lib"), "--verbose"}, "", pipe_ends[1]);
+  close(pipe_ends[1]);
   Result r = finish(pid);
-  EXPECT_EQ(r.status, 128 + SIGTERM);
-  EXPECT_NE(r.err.find("qmhost: interrupted by SIGTERM; stopped Scilab"), std::string::npos) << r.err;
-  EXPECT_FALSE(running(std::stoi(r.value("pid"))));
+  EXPECT_EQ(r.status, 128 + SIGPIPE) << r.err;
+  EXPECT_NE(r.err.find("SIGPIPE"), std::string::npos) << r.err;
+  // The channel's name is in the verbose trace: "qmhost: channel NAME in DIR".
+  std::size_t at = r.err.find("qmhost: channel ");
+  ASSERT_NE(at, std::string::npos) << r.err;
+  expect_clean(r.err.substr(at + 16, r.err.find(' ', at + 16) - at - 16));
+}
+
+// A pid that no process has: a child that has ended and been reaped.
+pid_t ended_pid() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST_F(Runs, ASecondRunInTheSameFolderIsRefusedAndTheFirstGoesOn) {
+  write("first.sce", std::string(kShow) +
+                         "for i = 1:600, if isfile(\"go\") then break; end; sleep(100); end\n"
+                         "mprintf(\"later=%s\\n\", mgetl(\"ID\"));\n");
+  write("second.sce", kShow);
+  pid_t first = start({"run", path("case.json"), path("first.sce"), "--library", path("lib"), "--workdir", path("work")},
+                      "first-");
+  wait_for_script("first-");
+  std::string channel = read(path("work/ID"));
+  ASSERT_EQ(channel.rfind("qm_", 0), 0u) << channel;
+
+  pid_t second_pid = start({"run", path("case.json"), path("second.sce"), "--library", path("lib"), "--workdir",
+                            path("work")},
+                           "second-");
+  Result second = finish(second_pid, "second-");
+  EXPECT_EQ(second.status, 2);
+  EXPECT_EQ(second.err, "qmhost: the working directory " + path("work") +
+                            " is in use: its ID file names the channel \"" + channel.substr(0, channel.size() - 2) +
+                            "\" of another run (give another --workdir, or remove " + path("work/ID") +
+                            " if no run uses it)\n");
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(shm_objects("qm_" + std::to_string(second_pid) + "_"), std::vector<std::string>{});
+  EXPECT_EQ(read(path("work/ID")), channel);
+
+  write("work/go", "");
+  Result r = finish(first, "first-");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.value("later") + "\r\n", channel);
+  EXPECT_FALSE(fs::exists(path("work/ID")));
   expect_clean(r.value("channel"));
+}
+
+// An ID file already in the folder: one left by a host that has ended is replaced with a note;
+// any other is left alone and the run refused.
+TEST_F(Runs, AnIdFileInTheFolderIsReplacedOnlyWhenItsHostHasEnded) {
+  struct Row {
+    std::string id;
+    bool replaced;
+  } table[] = {
+      {"qm_" + std::to_string(ended_pid()) + "_1a2b_0\r\n", true},
+      {"qm_" + std::to_string(getpid()) + "_1a2b_0\r\n", false},  // a running process
+      {"qm_1_1a2b_0\r\n", false},                                 // init: running, not ours to judge
+      {"my own notes\n", false},
+      {"", false},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.id);
+    write("work/ID", row.id);
+    Result r = run_script(kShow, {"--workdir", path("work")});
+    if (row.replaced) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "qmhost: replacing " + path("work/ID") + " left by an ended run (channel " +
+                           row.id.substr(0, row.id.size() - 2) + ")\n");
+      EXPECT_FALSE(fs::exists(path("work/ID")));
+      expect_clean(r.value("channel"));
+    } else {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find("qmhost: the working directory " + path("work") + " is in use"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(read(path("work/ID")), row.id);
+    }
+  }
+}
+
+// A qmhost killed outright takes Scilab's whole tree with it; its objects stay until the next
+// run, which removes those of every ended host and nothing else.
+TEST_F(Runs, AKilledQmhostEndsScilabAndTheNextRunRemovesWhatItLeft) {
+  // Scilab starts a process of its own, which must go too.
+  write("linger.sh", "sleep 300\nsleep 1\n");
+  write("script.sce", std::string(kShow) + "host(\"/bin/sh " + path("linger.sh") + " &\");\nsleep(120000);\n");
+  pid_t pid = start({"run", path("case.json"), path("script.sce"), "--library", path("lib"), "--workdir", path("work")});
+  wait_for_script();
+  std::string killed = read(path("work/ID"));
+  killed = killed.substr(0, killed.find('\r'));
+  ASSERT_EQ(killed.rfind("qm_" + std::to_string(pid) + "_", 0), 0u) << killed;
+  kill(pid, SIGKILL);
+  Result r = finish(pid);
+  EXPECT_EQ(r.status, 1000 + SIGKILL);
+  for (int i = 0; i < 100 && !processes().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(processes(), std::vector<std::string>{});
+  EXPECT_FALSE(running(std::stoi(r.value("pid"))));
+  EXPECT_EQ(shm_objects(killed).size(), 3u);
+
+  // Names that only look like a dead host's, and a running process's objects, stay.
+  std::string dead = std::to_string(ended_pid()), alive = std::to_string(getpid());
+  struct Row {
+    std::string file;
+    bool removed;
+  } table[] = {
+      {"qm_" + dead + "_ab12_3", true},
+      {"sem.qm_" + dead + "_ab12_3_in", true},
+      {"sem.qm_" + dead + "_ab12_3_out", true},
+      {"qm_" + alive + "_ab12_3", false},
+      {"sem.qm_" + alive + "_ab12_3_in", false},
+      {"sem.qm_" + dead + "_ab12_3_inn", false},
+      {"sem.qm_" + dead + "_ab12_3", false},
+      {"qm_" + dead + "_xy_3", false},
+      {"qm_" + dead + "_ab12", false},
+      {"qm_" + dead + "_ab12_3_in", false},
+      {"qmx_" + dead + "_ab12_3", false},
+      {"qm_-" + dead + "_ab12_3", false},
+  };
+  for (const Row& row : table) std::ofstream("/dev/shm/" + row.file) << "";
+
+  Result next = run_script(kShow, {"--workdir", path("work")});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_NE(next.err.find("qmhost: replacing " + path("work/ID") + " left by an ended run (channel " + killed + ")"),
+            std::string::npos)
+      << next.err;
+  EXPECT_EQ(shm_objects(killed), std::vector<std::string>{});
+  for (const Row& row : table) {
+    EXPECT_EQ(fs::exists("/dev/shm/" + row.file), !row.removed) << row.file;
+    std::error_code ec;
+    fs::remove("/dev/shm/" + row.file, ec);
+  }
+  EXPECT_FALSE(fs::exists(path("work/ID")));
+  expect_clean(next.value("channel"));
 }
 
 // Scilab runs as the terminal's foreground job, so that what it reads from the terminal (the
