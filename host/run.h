@@ -3,7 +3,8 @@
 
 namespace qm::host {
 
-// Runs the command line; returns the process exit status (Scilab's, or 2 for qmhost's own errors).
+// Runs the command line; returns the process exit status (Scilab's, 2 for qmhost's own errors,
+// 128 + signal for a stop signal).
 int run_command(int argc, char** argv);
 
 }  // namespace qm::host
