@@ -108,7 +108,9 @@ bool claim_workdir(const std::string& workdir) {
   std::string name = read_id_name(id);
   if (os::channel_owner_ended(name)) {
     std::cerr << "qmhost: replacing " << id << " left by an ended run (channel " << name << ")\n";
-    return fs::remove(id, ec) || !fs::exists(id, ec);
+    if (fs::remove(id, ec) || !fs::exists(id, ec)) return true;
+    std::cerr << "qmhost: cannot remove " << id << "\n";
+    return false;
   }
   std::cerr << "qmhost: the working directory " << workdir << " is in use: its ID file names the channel \""
             << name << "\" of another run (give another --workdir, or remove " << id
