@@ -63,7 +63,9 @@ class Runs : public ::testing::Test {
     std::ofstream(path(name), std::ios::binary) << text;
   }
   // Starts qmhost with TMPDIR inside the test's directory, so that its temporary directory can be
-  // looked for afterwards. Its output goes to <tag>out.txt and <tag>err.txt, or stdout to `out`.
+  // looked for afterwards. Its output goes to <tag>out.txt and <tag>err.txt, or stdout to `out`
+  // (kClosed: none at all).
+  static constexpr int kClosed = -2;
   pid_t start(std::vector<std::string> args, const std::string& tag = "", int out = -1) {
     fs::create_directories(path("tmp"));
     fs::remove(path(tag + "out.txt"));  // so that what a previous run printed is not waited for
@@ -71,9 +73,10 @@ class Runs : public ::testing::Test {
     pid_t pid = fork();
     if (pid == 0) {
       setenv("TMPDIR", path("tmp").c_str(), 1);
-      if (out < 0) out = open(path(tag + "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out == -1) out = open(path(tag + "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int err = open(path(tag + "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(out, 1);
+      if (out == kClosed) close(1);
+      else dup2(out, 1);
       dup2(err, 2);
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());

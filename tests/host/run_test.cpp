@@ -89,6 +89,42 @@ TEST_F(Runs, AClosedOutputEndsTheRunCleanly) {
   expect_clean(r.err.substr(at + 16, r.err.find(' ', at + 16) - at - 16));
 }
 
+// A closed standard output is no place for anything else: qmhost's own files (the record) must
+// not take its descriptor and receive Scilab's output.
+TEST_F(Runs, AClosedStandardOutputReceivesNothing) {
+  write("script.sce", std::string(kShow) + "mprintf(\"printed\\n\");\n");
+  pid_t pid = start({"run", path("case.json"), path("script.sce"), "--library", path("lib"), "--record", path("record"),
+                     "--verbose"},
+                    "", kClosed);
+  Result r = finish(pid);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read(path("record")), "");
+  std::size_t at = r.err.find("qmhost: channel ");
+  ASSERT_NE(at, std::string::npos) << r.err;
+  expect_clean(r.err.substr(at + 16, r.err.find(' ', at + 16) - at - 16));
+}
+
+// However the run ends, what the script started in the background ends with it.
+TEST_F(Runs, WhatScilabLeftRunningEndsWithTheRun) {
+  write("linger.sh", "sleep 300\nsleep 1\n");
+  std::string linger = std::string(kShow) + "host(\"/bin/sh " + path("linger.sh") + " &\");\n";
+  struct Row {
+    std::string script;
+    std::vector<std::string> options;
+    int status;
+  } table[] = {
+      {"", {}, 0},
+      {"error(\"boom\");\n", {}, 1},
+      {"sleep(120000);\n", {"--timeout", "2"}, 2},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.script);
+    Result r = run_script(linger + row.script, row.options);
+    EXPECT_EQ(r.status, row.status) << r.err;
+    expect_clean(r.value("channel"));
+  }
+}
+
 // A pid that no process has: a child that has ended and been reaped.
 pid_t ended_pid() {
   pid_t pid = fork();
