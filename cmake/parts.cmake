@@ -5,7 +5,10 @@ if(NOT WIN32 AND NOT QM_NO_WINDOWS)
 endif()
 
 # The parts of the tree, in dependency order. Each decides itself what it builds on this platform.
-foreach(part channel host gateway6 gateway5 modscan windows tests bench fuzz)
+# scripts/run-example.sh asks only for the few that running a script needs.
+set(QM_PARTS channel host gateway6 help gateway5 modscan windows tests bench fuzz CACHE STRING
+    "the parts of the tree to build")
+foreach(part ${QM_PARTS})
   if(EXISTS ${CMAKE_SOURCE_DIR}/${part}/CMakeLists.txt)
     add_subdirectory(${part})
   endif()

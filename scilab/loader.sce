@@ -1,4 +1,5 @@
-// Loads the Quillmere gateway into Scilab 6: the library `functions` lying next to this file.
+// Loads the Quillmere gateway into Scilab 6: the library `functions` lying next to this file, and
+// its help (jar/ next to this file), so that `help getFeedProp` finds the function's page.
 // Usage: exec loader.sce
 
 mode(-1);
@@ -6,7 +7,8 @@ mode(-1);
 if isdef("qmInit") then
     mprintf("Quillmere gateway: already loaded, not loading it again.\n");
 else
-    quillmere_lib = fullfile(get_absolute_file_path("loader.sce"), "functions" + getdynlibext());
+    quillmere_dir = get_absolute_file_path("loader.sce");
+    quillmere_lib = fullfile(quillmere_dir, "functions" + getdynlibext());
     quillmere_names = ["qmInit", "getFeedProp", "setProduct", "setReport", "getParameter", ..
                        "setParameter", "logMessage", "getCompoundConstant", "getTDependentProperty", ..
                        "getPDependentProperty", "getSinglePhaseProperty", "getTwoPhaseProperty", ..
@@ -19,5 +21,8 @@ else
     addinter(quillmere_lib, "QuillmereFunctions", quillmere_names);
     ilib_verbose(quillmere_verbose);
     mprintf("Quillmere gateway: %d functions loaded from %s\n", size(quillmere_names, "*"), quillmere_lib);
-    clear quillmere_lib quillmere_names quillmere_verbose;
+    if isfile(fullfile(quillmere_dir, "jar", "scilab_en_US_help.jar")) then
+        add_help_chapter("Quillmere gateway", fullfile(quillmere_dir, "jar"), %f);
+    end
+    clear quillmere_dir quillmere_lib quillmere_names quillmere_verbose;
 end

@@ -1,0 +1,309 @@
+#!/usr/bin/env python3
+"""Writes the script authors' reference from its one source, help/functions.txt:
+
+    functions.py markdown OUT.md      docs/functions.md (committed; a test compares it)
+    functions.py pages DIR            one Scilab help page (DocBook XML) per function in DIR
+
+The source is Markdown with function entries between the Markdown parts:
+
+    @function NAME            starts an entry; it ends at the next @function or @markdown
+    @purpose TEXT             one line: what the function is for
+    @call FORM                a call form (one line each)
+    @arg NAME: KIND: TEXT     an argument; KIND is integer, real, text, composition, fraction,
+                              fraction 1, fraction 2, labels or other; the argument readers'
+                              messages follow from the kind and the position
+    @result NAME: TYPE: TEXT  a result, with its Scilab type and shape
+    @message TEXT: CAUSE      a message of this function's own (NAME stands for its name)
+    @text TEXT                a paragraph (may run over lines that start with two spaces)
+    @example                  the lines up to the next line starting with @ are the example
+    @see NAME ...             related functions
+    @common host|local        which of the messages shared by every function apply
+"""
+import re
+import sys
+from xml.sax.saxutils import escape
+
+KINDS = {"integer", "real", "text", "composition", "fraction", "fraction 1", "fraction 2", "labels", "other"}
+
+
+def reader_messages(kind, pos):
+    """The messages of the argument reader that takes an argument of this kind at this position."""
+    if kind == "integer":
+        return [
+            (f"NAME: wrong type for input argument {pos}: an integer was expected",
+             "not a number: a string, a boolean, a list, ..."),
+            (f"NAME: unexpected complex data for input argument {pos}; integer data expected", "a complex number"),
+            (f"NAME: expected a scalar for input argument {pos}", "not 1×1 (a vector, a matrix, `[]`)"),
+            (f"NAME: expected an integer value for input argument {pos}",
+             "`%nan`, `%inf` or a value beyond the int32 range"),
+        ]
+    if kind == "real":
+        return [
+            (f"NAME: unexpected data type for input argument {pos}",
+             "not a real number: a string, a boolean, an integer type such as `int32(3)`, ..."),
+            (f"NAME: unexpected complex data for input argument {pos}; real data expected", "a complex number"),
+            (f"NAME: expected a scalar for input argument {pos}", "not 1×1 (a vector, a matrix, `[]`)"),
+        ]
+    if kind == "text":
+        return [
+            (f"NAME: wrong type for input argument {pos}: a string was expected", "not a string"),
+            (f"NAME: expected string for argument {pos}", "a string vector or matrix instead of one string"),
+        ]
+    if kind in ("composition", "fraction", "fraction 1", "fraction 2"):
+        if kind == "composition":
+            length = f"NAME: invalid number of values for argument {pos}"
+        else:
+            which = "" if kind == "fraction" else kind[-2:]
+            length = f"NAME: unexpected length of mole fraction{which} array, expected N elements"
+        return [
+            (length, "empty, or not a row or column of exactly N values (N as given to `qmInit`)"),
+            (f"NAME: unexpected data type for input argument {pos}", "not a real vector"),
+            (f"NAME: unexpected complex data for input argument {pos}; real data expected", "complex values"),
+        ]
+    if kind == "labels":
+        return [(f"NAME: wrong type for input argument {pos}: a string vector was expected",
+                 "not a string row or column (a 2×2 string matrix, numbers, ...); `[]` is accepted")]
+    return []
+
+
+HOST_MESSAGES = [
+    ("NAME: Internal error: Failed to open ID file",
+     "Scilab was not started by the unit operation: there is no file \"ID\" in its working directory "
+     "(see [Troubleshooting](#troubleshooting))"),
+    ("NAME: Internal error: failed to open shared memory object to communicate with unit operation",
+     "the \"ID\" file names a mailbox that does not exist (left over from an earlier run)"),
+    ("NAME: Internal error: failed to map shared memory object to communicate with unit operation",
+     "the mailbox exists but cannot be mapped"),
+    ("NAME: Internal error: failed to create events for communication with unit operation",
+     "the mailbox's two events cannot be opened"),
+    ("NAME: Failed to initialize script DLL", "an earlier `qmInit` call failed; restart Scilab"),
+    ("(the simulator's own text, without the function's name)",
+     "the simulator refused the request (an unknown property, a feed number out of range, ...)"),
+    ("Function call canceled on time-out", "the simulator did not answer within 60 s and Cancel was chosen"),
+    ("NAME: arguments too large for the unit operation's mailbox",
+     "the texts and vectors of the call do not fit into the mailbox; nothing was sent"),
+]
+REPLY_MESSAGE = ("NAME: internal error", "the simulator's answer cannot be turned into results; nothing is returned")
+
+
+class Function:
+    def __init__(self, name):
+        self.name = name
+        self.purpose = ""
+        self.calls = []
+        self.args = []
+        self.results = []
+        self.messages = []
+        self.texts = []
+        self.example = []
+        self.see = []
+        self.common = "host"
+
+    def all_messages(self):
+        out = [(m.replace("NAME", self.name), c) for m, c in self.messages]
+        for pos, (_, kind, _) in enumerate(self.args, 1):
+            out += [(m.replace("NAME", self.name), c) for m, c in reader_messages(kind, pos)]
+        if self.common == "host":
+            shared = HOST_MESSAGES if self.args else HOST_MESSAGES[:-1]  # no arguments: nothing to outgrow
+            out += [(m.replace("NAME", self.name), c) for m, c in shared]
+            if self.results:
+                out.append((REPLY_MESSAGE[0].replace("NAME", self.name), REPLY_MESSAGE[1]))
+        out.append((f"{self.name}: Wrong number of input argument(s): {len(self.args)} expected.",
+                    "a wrong number of arguments (Scilab's own message)"))
+        if not any("output argument" in m for m, _ in self.messages):
+            out.append((f"{self.name}: Wrong number of output argument(s): ... expected.",
+                        "more results asked for than the function has (Scilab's own message)"))
+        return out
+
+
+def parse(path):
+    """The source as a list of parts: ("markdown", text) and ("function", Function)."""
+    parts, current, example = [], None, None
+    lines = open(path, encoding="utf-8").read().split("\n")
+    markdown = []
+    for number, line in enumerate(lines, 1):
+        def fail(why):
+            sys.exit(f"{path}:{number}: {why}")
+        if example is not None and not line.startswith("@"):
+            example.append(line)
+            continue
+        example = None
+        if line.startswith("@markdown"):
+            current = None
+            continue
+        if line.startswith("@function "):
+            if markdown:
+                parts.append(("markdown", "\n".join(markdown)))
+                markdown = []
+            current = Function(line.split(None, 1)[1].strip())
+            parts.append(("function", current))
+            continue
+        if current is None:
+            markdown.append(line)
+            continue
+        if not line.strip():
+            continue
+        if line.startswith("  ") and current.texts:
+            current.texts[-1] += " " + line.strip()
+            continue
+        key, _, rest = line.partition(" ")
+        if key == "@purpose":
+            current.purpose = rest.strip()
+        elif key == "@call":
+            current.calls.append(rest.strip())
+        elif key in ("@arg", "@result"):
+            fields = [f.strip() for f in rest.split(":", 2)]
+            if len(fields) != 3:
+                fail(f"{key} needs NAME: KIND: TEXT")
+            if key == "@arg" and fields[1] not in KINDS:
+                fail(f"unknown argument kind {fields[1]!r}")
+            (current.args if key == "@arg" else current.results).append(tuple(fields))
+        elif key == "@message":
+            text, sep, cause = rest[1:].partition("`: ")
+            if not sep or not rest.startswith("`"):
+                fail("@message needs `TEXT`: CAUSE")
+            current.messages.append((text, cause.strip()))
+        elif key == "@text":
+            current.texts.append(rest.strip())
+        elif key == "@example":
+            current.example = []
+            example = current.example
+        elif key == "@see":
+            current.see = rest.split()
+        elif key == "@common":
+            current.common = rest.strip()
+        else:
+            fail(f"unknown line {line!r}")
+    if markdown:
+        parts.append(("markdown", "\n".join(markdown)))
+    for kind, part in parts:
+        if kind == "function":
+            while part.example and not part.example[-1].strip():
+                part.example.pop()
+    return parts
+
+
+def cell(text):
+    return text.replace("|", "\\|")
+
+
+# A message is shown as code, except a description of one in parentheses.
+def message_markdown(m):
+    return m if m.startswith("(") else f"`{cell(m)}`"
+
+
+def function_markdown(f):
+    out = [f"### {f.name}", "", f.purpose, "", "```scilab"] + f.calls + ["```", ""]
+    if f.args:
+        out += ["| argument | kind | meaning |", "|---|---|---|"]
+        out += [f"| `{n}` | {k} | {cell(t)} |" for n, k, t in f.args]
+        out.append("")
+    if f.results:
+        out += ["| result | Scilab type and shape | meaning |", "|---|---|---|"]
+        out += [f"| `{n}` | {cell(k)} | {cell(t)} |" for n, k, t in f.results]
+        out.append("")
+    for text in f.texts:
+        out += [text, ""]
+    out += ["| message | cause |", "|---|---|"]
+    out += [f"| {message_markdown(m)} | {cell(c)} |" for m, c in f.all_messages()]
+    out += ["", "```scilab"] + f.example + ["```", ""]
+    if f.see:
+        out += ["See also: " + ", ".join(f"[{s}](#{s.lower()})" for s in f.see) + ".", ""]
+    return "\n".join(out)
+
+
+def markdown(parts):
+    out = []
+    for kind, part in parts:
+        out.append(part if kind == "markdown" else function_markdown(part))
+    text = "\n".join(out)
+    return re.sub(r"\n{3,}", "\n\n", text).strip() + "\n"
+
+
+def inline_xml(text, names):
+    """Markdown inline text as DocBook: `code` (linked when it names a function), [t](u) links."""
+    out, pos = [], 0
+    for m in re.finditer(r"`([^`]+)`|\[([^\]]+)\]\(([^)]+)\)|\*\*([^*]+)\*\*", text):
+        out.append(escape(text[pos:m.start()]))
+        if m.group(1) is not None:
+            code = m.group(1)
+            bare = code.split("(")[0]
+            if bare in names:
+                out.append(f'<link linkend="{bare}"><literal>{escape(code)}</literal></link>')
+            else:
+                out.append(f"<literal>{escape(code)}</literal>")
+        elif m.group(2) is not None:
+            out.append(escape(m.group(2)))
+        else:
+            out.append(f'<emphasis role="bold">{escape(m.group(4))}</emphasis>')
+        pos = m.end()
+    out.append(escape(text[pos:]))
+    return "".join(out)
+
+
+def table_xml(head, rows, names, code_first):
+    out = ['    <informaltable border="1">', "      <tr>" + "".join(f"<th>{h}</th>" for h in head) + "</tr>"]
+    for row in rows:
+        cells = []
+        for i, c in enumerate(row):
+            code = i == 0 and code_first and not c.startswith("(")
+            cells.append(f"<td><literal>{escape(c)}</literal></td>" if code else f"<td>{inline_xml(c, names)}</td>")
+        out.append("      <tr>" + "".join(cells) + "</tr>")
+    out.append("    </informaltable>")
+    return out
+
+
+def page(f, names):
+    x = ['<?xml version="1.0" encoding="UTF-8"?>',
+         "<!-- Written by help/functions.py from help/functions.txt: edit that file. -->",
+         '<refentry xmlns="http://docbook.org/ns/docbook" xmlns:xlink="http://www.w3.org/1999/xlink" '
+         'xmlns:svg="http://www.w3.org/2000/svg" xmlns:mml="http://www.w3.org/1998/Math/MathML" '
+         'xmlns:db="http://docbook.org/ns/docbook" xmlns:scilab="http://www.scilab.org" '
+         f'xml:lang="en" xml:id="{f.name}">',
+         f"  <refnamediv><refname>{f.name}</refname><refpurpose>{inline_xml(f.purpose, names)}</refpurpose></refnamediv>",
+         "  <refsynopsisdiv><title>Syntax</title><synopsis>" + escape("\n".join(f.calls)) + "</synopsis></refsynopsisdiv>"]
+    if f.args:
+        x += ["  <refsection><title>Arguments</title>"]
+        x += table_xml(["argument", "kind", "meaning"], f.args, names, True)
+        x += ["  </refsection>"]
+    if f.results:
+        x += ["  <refsection><title>Results</title>"]
+        x += table_xml(["result", "Scilab type and shape", "meaning"], f.results, names, True)
+        x += ["  </refsection>"]
+    if f.texts:
+        x += ["  <refsection><title>Description</title>"]
+        x += [f"    <para>{inline_xml(t, names)}</para>" for t in f.texts]
+        x += ["  </refsection>"]
+    x += ["  <refsection><title>Messages</title>"]
+    x += table_xml(["message", "cause"], f.all_messages(), names, True)
+    x += ["  </refsection>",
+          '  <refsection><title>Examples</title><programlisting role="example"><![CDATA[',
+          "\n".join(f.example), "]]></programlisting></refsection>"]
+    if f.see:
+        x += ['  <refsection role="see also"><title>See also</title><simplelist type="inline">']
+        x += [f'    <member><link linkend="{s}">{s}</link></member>' for s in f.see]
+        x += ["  </simplelist></refsection>"]
+    x.append("</refentry>")
+    return "\n".join(x) + "\n"
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("markdown", "pages"):
+        sys.exit(__doc__)
+    source = __file__.rsplit("/", 1)[0] + "/functions.txt" if "/" in __file__ else "functions.txt"
+    parts = parse(source)
+    functions = [p for k, p in parts if k == "function"]
+    names = {f.name for f in functions}
+    if sys.argv[1] == "markdown":
+        with open(sys.argv[2], "w", encoding="utf-8") as out:
+            out.write(markdown(parts))
+        return
+    import os
+    os.makedirs(sys.argv[2], exist_ok=True)
+    for f in functions:
+        with open(os.path.join(sys.argv[2], f.name + ".xml"), "w", encoding="utf-8") as out:
+            out.write(page(f, names))
+
+
+if __name__ == "__main__":
+    main()
