@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Lays out every Windows build of `functions` for shipping: dist/<row>/ holds functions.dll, its
-# loader (loader.sce for Scilab 6; loader5.sce with quillmere5.sci for Scilab 5) and a README.
+# loader (loader.sce for Scilab 6; loader5.sce with quillmere5.sci for Scilab 5), the reference
+# functions.md and a README; the Scilab 6 rows also carry Scilab's help: jar/ (registered by
+# loader.sce) and the pages it was built from, help/en_US/.
 #   scripts/dist.sh [BUILDS]
 # BUILDS is the folder holding one build folder per row: build/windows (made by scripts/build.sh,
-# the default) or build-windows (made by the presets, `cmake --preset <row>`).
+# the default) or build-windows (made by the presets, `cmake --preset <row>`). The help jar comes
+# from the native build (build/help/jar), which builds it where Scilab's Java packages are installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 builds=${1:-build/windows}
+help_jar=build/help/jar/scilab_en_US_help.jar
+[[ -f $help_jar ]] || echo "dist: no help jar in $help_jar (scripts/build.sh makes it): the rows carry the help pages only" >&2
 rows=(scilab6-x64 scilab6-x86 scilab54-x64 scilab54-x86 scilab53-x86 scilab52-x86 scilab51-x86)
 
 release() {
@@ -29,15 +34,22 @@ rm -rf dist
 for row in "${rows[@]}"; do
   out=dist/$row
   mkdir -p "$out"
-  cp "$builds/$row/functions/functions.dll" "$out/"
+  cp "$builds/$row/functions/functions.dll" docs/functions.md "$out/"
   bits=64; [[ $row == *-x86 ]] && bits=32
   if [[ $row == scilab6-* ]]; then
     cp scilab/loader.sce "$out/"
-    load="exec(\"<folder>\\loader.sce\", -1)"
+    python3 help/functions.py pages "$out/help/en_US"
+    if [[ -f $help_jar ]]; then
+      mkdir -p "$out/jar"
+      cp "$help_jar" "$out/jar/"
+    fi
+    loader=loader.sce first=qmInit
+    offline=$'\nWritten this way, the same script also runs unchanged offline under qmhost, which loads the\ngateway before the script starts.'
+    help_line=$'\nIn Scilab, help getFeedProp (or any function\'s name) opens its page once the gateway is loaded.'
     functions="19 functions, registered through QuillmereFunctions"
   else
     cp scilab/loader5.sce scilab/quillmere5.sci "$out/"
-    load="exec(\"<folder>\\loader5.sce\", -1)"
+    loader=loader5.sce first=qmSetNumComps help_line= offline=
     case $row in
       scilab51-*|scilab52-*) functions="19 interface functions through qmfuncs_ (no qmLogMessage)" ;;
       *) functions="20 interface functions through qmfuncs_" ;;
@@ -50,9 +62,11 @@ functions.dll: $functions.
 It loads only into the Scilab release and word size above; it needs no other DLL of its own.
 
 The unit operation starts Scilab in a working directory holding its ID file. The script loads the
-gateway with
-    $load
-and can then call the functions, starting with the compound count.
+gateway with this line at its top, <folder> being the folder of this README:
+    if ~isdef("getFeedProp") then exec("<folder>\\$loader", -1); end
+and then calls $first with the number of compounds before any other function.$offline
+
+functions.md describes every function: its arguments, results and messages.$help_line
 README
   # Windows line ends for a Windows folder.
   sed -i 's/$/\r/' "$out/README.txt"

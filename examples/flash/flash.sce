@@ -2,6 +2,10 @@
 // product (2), both at the feed's temperature and at the drum pressure (feed pressure minus the
 // pressure drop). The vapour fraction found goes back to the unit operation as a parameter.
 
+// In the simulator this loads the gateway from the folder where it is installed; under qmhost the
+// gateway is loaded before the script starts, and the line does nothing.
+if ~isdef("getFeedProp") then exec("C:\Program Files\Quillmere\scilab6-x64\loader.sce", -1); end
+
 nc = 2;
 phaseLabels = ["Vapour"; "Liquid"];
 qmInit(nc, phaseLabels);

@@ -1,6 +1,10 @@
 // Mixer: every feed goes into product 1. Flows and compositions add up, the product leaves at the
 // lowest feed pressure, and the energy balance gives its enthalpy (no heat exchanged).
 
+// In the simulator this loads the gateway from the folder where it is installed; under qmhost the
+// gateway is loaded before the script starts, and the line does nothing.
+if ~isdef("getFeedProp") then exec("C:\Program Files\Quillmere\scilab6-x64\loader.sce", -1); end
+
 nc = 3;
 qmInit(nc, ["Vapour"; "Liquid"]);
 
