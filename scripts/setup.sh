@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing the project needs. Idempotent.
+# Installs the Debian packages that the project needs. Idempotent.
+#   scripts/setup.sh         everything: building, running and testing, the Windows cross builds
+#                            and Wine, the fuzzer, and Scilab with Java for the help jar
+#   scripts/setup.sh --run   only what building qmhost and the gateway and running a script needs
 set -euo pipefail
-packages=(
-  build-essential cmake ninja-build pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+run=(build-essential cmake ninja-build scilab-cli scilab-include nlohmann-json3-dev)
+full=(
+  "${run[@]}" pkg-config python3
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  scilab-cli scilab-include
+  scilab
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 xvfb xdotool x11-apps imagemagick tmux
 )
+case ${1:-} in
+  --run) packages=("${run[@]}") ;;
+  "") packages=("${full[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--run]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
