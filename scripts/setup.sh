@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the project needs. Idempotent.
 #   scripts/setup.sh         everything: building, running and testing, the Windows cross builds
-#                            and Wine, the fuzzer, and Scilab with Java for the help jar
+#                            and Wine, the fuzzer, and Scilab with Java and its own help for the
+#                            help jar and the help browser test
 #   scripts/setup.sh --run   only what building qmhost and the gateway and running a script needs
 set -euo pipefail
 run=(build-essential cmake ninja-build scilab-cli scilab-include nlohmann-json3-dev)
@@ -9,7 +10,7 @@ full=(
   "${run[@]}" pkg-config python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  scilab
+  scilab scilab-doc
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 xvfb xdotool x11-apps imagemagick tmux
 )
