@@ -18,12 +18,24 @@ The source is Markdown with function entries between the Markdown parts:
     @example                  the lines up to the next line starting with @ are the example
     @see NAME ...             related functions
     @common host|local        which of the messages shared by every function apply
+
+In the Markdown parts, a line @kinds stands for the table of argument kinds.
 """
 import re
 import sys
 from xml.sax.saxutils import escape
 
-KINDS = {"integer", "real", "text", "composition", "fraction", "fraction 1", "fraction 2", "labels", "other"}
+# What the script gives for an argument of each kind; "other" is described by its function.
+KINDS = {
+    "integer": "one number: a Scilab integer of any type (`int8` to `uint64`), or a real, rounded half up "
+               "(2.5 gives 3, -2.5 gives -2)",
+    "real": "one real number (a 1×1 real matrix; not an integer type such as `int32(3)`)",
+    "text": "one string (a 1×1 string matrix; `\"\"` is accepted)",
+    "composition": "a real row (1×N) or column (N×1) of exactly N values, N as given to `qmInit`; both are sent alike",
+    "labels": "a string row or column, or `[]`",
+}
+# The mole-fraction compositions differ from the others only in their messages.
+KIND_OF = {"fraction": "composition", "fraction 1": "composition", "fraction 2": "composition", "other": None}
 
 
 def reader_messages(kind, pos):
@@ -139,7 +151,7 @@ def parse(path):
             parts.append(("function", current))
             continue
         if current is None:
-            markdown.append(line)
+            markdown += kinds_markdown() if line == "@kinds" else [line]
             continue
         if not line.strip():
             continue
@@ -155,7 +167,7 @@ def parse(path):
             fields = [f.strip() for f in rest.split(":", 2)]
             if len(fields) != 3:
                 fail(f"{key} needs NAME: KIND: TEXT")
-            if key == "@arg" and fields[1] not in KINDS:
+            if key == "@arg" and fields[1] not in KINDS and fields[1] not in KIND_OF:
                 fail(f"unknown argument kind {fields[1]!r}")
             (current.args if key == "@arg" else current.results).append(tuple(fields))
         elif key == "@message":
@@ -181,6 +193,19 @@ def parse(path):
             while part.example and not part.example[-1].strip():
                 part.example.pop()
     return parts
+
+
+def kinds_markdown():
+    return ["| kind | what the script gives |", "|---|---|"] + [f"| {k} | {cell(t)} |" for k, t in KINDS.items()]
+
+
+def kinds_used(f):
+    used = []
+    for _, kind, _ in f.args:
+        kind = KIND_OF.get(kind, kind)
+        if kind and kind not in used:
+            used.append(kind)
+    return used
 
 
 def cell(text):
@@ -274,6 +299,14 @@ def page(f, names):
         x += ["  <refsection><title>Description</title>"]
         x += [f"    <para>{inline_xml(t, names)}</para>" for t in f.texts]
         x += ["  </refsection>"]
+    if kinds_used(f):
+        x += ["  <refsection><title>Argument kinds</title>"]
+        x += table_xml(["kind", "what the script gives"], [(k, KINDS[k]) for k in kinds_used(f)], names, False)
+        x += ["    <para>Names of properties, phases, specifications and parameters, and the units of every "
+              "value, belong to the simulator: the library carries them unchanged. "
+              '<link linkend="getPropertyUnitOfMeasure"><literal>getPropertyUnitOfMeasure</literal></link> '
+              "gives the unit of a property.</para>",
+              "  </refsection>"]
     x += ["  <refsection><title>Messages</title>"]
     x += table_xml(["message", "cause"], f.all_messages(), names, True)
     x += ["  </refsection>",
