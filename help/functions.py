@@ -3,6 +3,7 @@
 
     functions.py markdown OUT.md      docs/functions.md (committed; a test compares it)
     functions.py pages DIR            one Scilab help page (DocBook XML) per function in DIR
+    functions.py examples OUT.sce     a Scilab script that runs every function's example
 
 The source is Markdown with function entries between the Markdown parts:
 
@@ -320,16 +321,37 @@ def page(f, names):
     return "\n".join(x) + "\n"
 
 
+def scilab_string(text):
+    return '"' + text.replace("'", "''").replace('"', '""') + '"'
+
+
+def examples(functions):
+    """Runs each example after setting the names the examples share (x, y, T, P) for two compounds;
+    the script ends in an error naming every example that failed."""
+    out = ["// Written by help/functions.py: every function's example from help/functions.txt.",
+           'qmInit(2, ["Vapour"; "Liquid"]);', "failed = [];"]
+    for f in functions:
+        lines = "; ".join(scilab_string(line) for line in f.example)
+        out += ["x = [0.4 0.6]; y = [0.7 0.3]; T = 350; P = 101325;",
+                f"if execstr([{lines}], \"errcatch\") <> 0 then",
+                f"    mprintf(\"example of %s: %s\\n\", {scilab_string(f.name)}, lasterror());",
+                f"    failed = [failed, {scilab_string(f.name)}];",
+                "end"]
+    out += ['mprintf("%d examples run\\n", ' + str(len(functions)) + ");",
+            'if failed <> [] then error("examples that failed: " + strcat(failed, " ")); end']
+    return "\n".join(out) + "\n"
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("markdown", "pages"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("markdown", "pages", "examples"):
         sys.exit(__doc__)
     source = __file__.rsplit("/", 1)[0] + "/functions.txt" if "/" in __file__ else "functions.txt"
     parts = parse(source)
     functions = [p for k, p in parts if k == "function"]
     names = {f.name for f in functions}
-    if sys.argv[1] == "markdown":
+    if sys.argv[1] in ("markdown", "examples"):
         with open(sys.argv[2], "w", encoding="utf-8") as out:
-            out.write(markdown(parts))
+            out.write(markdown(parts) if sys.argv[1] == "markdown" else examples(functions))
         return
     import os
     os.makedirs(sys.argv[2], exist_ok=True)
