@@ -52,7 +52,8 @@ class View {
   std::size_t size_ = 0;
 };
 
-// A named auto-reset event (Win32 event, POSIX named semaphore kept at 0 or 1).
+// A named auto-reset event (Win32 event, POSIX named semaphore kept at 0 or 1). It remembers how
+// long its recent waits took, which decides whether the next wait polls before blocking.
 class Event {
  public:
   Event() = default;
@@ -67,8 +68,12 @@ class Event {
 
  private:
   friend struct Access;
-  void swap(Event& other) noexcept { std::swap(native_, other.native_); }
+  void swap(Event& other) noexcept {
+    std::swap(native_, other.native_);
+    std::swap(recent_wait_ns_, other.recent_wait_ns_);
+  }
   void* native_ = nullptr;
+  std::uint32_t recent_wait_ns_ = 0;
 };
 
 // How os_win32.cpp and os_posix.cpp reach the handles inside the owners.
@@ -76,6 +81,7 @@ struct Access {
   static void*& native(Mapping& m) { return m.native_; }
   static void* native(const Mapping& m) { return m.native_; }
   static void*& native(Event& e) { return e.native_; }
+  static std::uint32_t& recent_wait_ns(Event& e) { return e.recent_wait_ns_; }
   static unsigned char*& base(View& v) { return v.base_; }
   static std::size_t& size(View& v) { return v.size_; }
 };
@@ -88,6 +94,7 @@ View map_view(const Mapping& mapping);
 Event open_event(const std::string& name);
 
 bool set_event(Event& event);
+// Polls briefly, then blocks, for at most timeout_ms in all (see wait_spin.h).
 Wait wait_event(Event& event, std::uint32_t timeout_ms);
 
 // Shows the time-out prompt; true only when the user answers Retry. A prompt that cannot be shown

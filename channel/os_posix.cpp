@@ -4,12 +4,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -17,6 +19,8 @@
 #include <cstring>
 #include <ctime>
 #include <set>
+
+#include "channel/wait_spin.h"
 
 namespace qm::os {
 
@@ -27,6 +31,32 @@ void* fd_to_native(int fd) { return reinterpret_cast<void*>(static_cast<std::int
 int native_to_fd(void* native) { return static_cast<int>(reinterpret_cast<std::intptr_t>(native) - 1); }
 
 std::string posix_name(const std::string& name) { return "/" + name; }
+
+std::int64_t now_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// True when the semaphore was taken before `end`.
+bool poll(sem_t* sem, std::int64_t end) {
+  for (;;) {
+    for (int i = 0; i < spin::kPollsPerYield; ++i)
+      if (sem_trywait(sem) == 0) return true;
+    if (now_ns() >= end) return false;
+    sched_yield();
+  }
+}
+
+// An absolute deadline makes a restart after EINTR wait only for the time left.
+Wait block(sem_t* sem, std::int64_t deadline_ns) {
+  timespec deadline{static_cast<time_t>(deadline_ns / 1000000000), static_cast<long>(deadline_ns % 1000000000)};
+  for (;;) {
+    if (sem_clockwait(sem, CLOCK_MONOTONIC, &deadline) == 0) return Wait::signalled;
+    if (errno == EINTR) continue;
+    return errno == ETIMEDOUT ? Wait::timed_out : Wait::failed;
+  }
+}
 
 Event event_from(sem_t* sem) {
   Event event;
@@ -84,20 +114,14 @@ bool set_event(Event& event) {
 
 Wait wait_event(Event& event, std::uint32_t timeout_ms) {
   sem_t* sem = static_cast<sem_t*>(Access::native(event));
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += timeout_ms / 1000;
-  deadline.tv_nsec += static_cast<long>(timeout_ms % 1000) * 1000000L;
-  if (deadline.tv_nsec >= 1000000000L) {
-    deadline.tv_sec += 1;
-    deadline.tv_nsec -= 1000000000L;
-  }
-  // An absolute deadline makes a restart after EINTR wait only for the time left.
-  for (;;) {
-    if (sem_clockwait(sem, CLOCK_MONOTONIC, &deadline) == 0) return Wait::signalled;
-    if (errno == EINTR) continue;
-    return errno == ETIMEDOUT ? Wait::timed_out : Wait::failed;
-  }
+  std::uint32_t& recent = Access::recent_wait_ns(event);
+  const std::int64_t start = now_ns();
+  const std::int64_t deadline = start + static_cast<std::int64_t>(timeout_ms) * 1000000;
+  Wait result = spin::worth_polling(recent) && poll(sem, std::min(start + spin::kWindowNs, deadline))
+                    ? Wait::signalled
+                    : block(sem, deadline);
+  spin::learn(recent, now_ns() - start);
+  return result;
 }
 
 bool ask_retry(const char* text, const char* caption) {

@@ -3,8 +3,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+
+#include "channel/wait_spin.h"
 
 namespace qm::os {
 
@@ -12,6 +15,40 @@ namespace {
 constexpr DWORD kMapReadWrite = 6;          // FILE_MAP_READ | FILE_MAP_WRITE
 constexpr DWORD kEventAllAccess = 0x1F0003;  // EVENT_ALL_ACCESS
 constexpr UINT kRetryCancelError = 0x15;     // MB_RETRYCANCEL | MB_ICONERROR
+
+std::int64_t now_ns() {
+  static const std::int64_t frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<std::int64_t>(f.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  const std::int64_t ticks = now.QuadPart;
+  return ticks / frequency * 1000000000 + ticks % frequency * 1000000000 / frequency;
+}
+
+// True when the event was taken before `end`.
+bool poll(HANDLE h, std::int64_t end) {
+  for (;;) {
+    for (int i = 0; i < spin::kPollsPerYield; ++i)
+      if (WaitForSingleObject(h, 0) == WAIT_OBJECT_0) return true;
+    if (now_ns() >= end) return false;
+    SwitchToThread();
+  }
+}
+
+// Waits for what is left of the time-out, rounded up to whole milliseconds.
+Wait block(HANDLE h, std::int64_t deadline_ns) {
+  std::int64_t left_ns = deadline_ns - now_ns();
+  DWORD left = left_ns > 0 ? static_cast<DWORD>((left_ns + 999999) / 1000000) : 0;
+  switch (WaitForSingleObject(h, left)) {
+    case WAIT_OBJECT_0: return Wait::signalled;
+    case WAIT_TIMEOUT: return Wait::timed_out;
+    default: return Wait::failed;
+  }
+}
+
 }  // namespace
 
 void Mapping::close() {
@@ -61,11 +98,15 @@ Event open_event(const std::string& name) {
 bool set_event(Event& event) { return SetEvent(Access::native(event)) != 0; }
 
 Wait wait_event(Event& event, std::uint32_t timeout_ms) {
-  switch (WaitForSingleObject(Access::native(event), timeout_ms)) {
-    case WAIT_OBJECT_0: return Wait::signalled;
-    case WAIT_TIMEOUT: return Wait::timed_out;
-    default: return Wait::failed;
-  }
+  HANDLE h = Access::native(event);
+  std::uint32_t& recent = Access::recent_wait_ns(event);
+  const std::int64_t start = now_ns();
+  const std::int64_t deadline = start + static_cast<std::int64_t>(timeout_ms) * 1000000;
+  Wait result = spin::worth_polling(recent) && poll(h, std::min(start + spin::kWindowNs, deadline))
+                    ? Wait::signalled
+                    : block(h, deadline);
+  spin::learn(recent, now_ns() - start);
+  return result;
 }
 
 bool ask_retry(const char* text, const char* caption) {
