@@ -52,8 +52,15 @@ class View {
   std::size_t size_ = 0;
 };
 
-// A named auto-reset event (Win32 event, POSIX named semaphore kept at 0 or 1). It remembers how
-// long its recent waits took, which decides whether the next wait polls before blocking.
+// What the waits on an event learnt about its peer: whether the next wait polls before it blocks
+// (see wait_spin.h).
+struct WaitHistory {
+  std::uint16_t back_off = 0;  // waits that block at once after the latest poll
+  std::uint16_t skip = 0;      // of those, still to come
+};
+
+// A named auto-reset event (Win32 event, POSIX named semaphore kept at 0 or 1), with its waits'
+// history.
 class Event {
  public:
   Event() = default;
@@ -70,10 +77,10 @@ class Event {
   friend struct Access;
   void swap(Event& other) noexcept {
     std::swap(native_, other.native_);
-    std::swap(recent_wait_ns_, other.recent_wait_ns_);
+    std::swap(history_, other.history_);
   }
   void* native_ = nullptr;
-  std::uint32_t recent_wait_ns_ = 0;
+  WaitHistory history_;
 };
 
 // How os_win32.cpp and os_posix.cpp reach the handles inside the owners.
@@ -81,7 +88,7 @@ struct Access {
   static void*& native(Mapping& m) { return m.native_; }
   static void* native(const Mapping& m) { return m.native_; }
   static void*& native(Event& e) { return e.native_; }
-  static std::uint32_t& recent_wait_ns(Event& e) { return e.recent_wait_ns_; }
+  static WaitHistory& history(Event& e) { return e.history_; }
   static unsigned char*& base(View& v) { return v.base_; }
   static std::size_t& size(View& v) { return v.size_; }
 };

@@ -38,13 +38,13 @@ std::int64_t now_ns() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// True when the semaphore was taken before `end`.
+// True when the semaphore was taken before `end`; a yield that ends after it gives up at once.
 bool poll(sem_t* sem, std::int64_t end) {
   for (;;) {
     for (int i = 0; i < spin::kPollsPerYield; ++i)
       if (sem_trywait(sem) == 0) return true;
-    if (now_ns() >= end) return false;
     sched_yield();
+    if (now_ns() >= end) return false;
   }
 }
 
@@ -114,13 +114,17 @@ bool set_event(Event& event) {
 
 Wait wait_event(Event& event, std::uint32_t timeout_ms) {
   sem_t* sem = static_cast<sem_t*>(Access::native(event));
-  std::uint32_t& recent = Access::recent_wait_ns(event);
+  WaitHistory& history = Access::history(event);
   const std::int64_t start = now_ns();
   const std::int64_t deadline = start + static_cast<std::int64_t>(timeout_ms) * 1000000;
-  Wait result = spin::worth_polling(recent) && poll(sem, std::min(start + spin::kWindowNs, deadline))
-                    ? Wait::signalled
-                    : block(sem, deadline);
-  spin::learn(recent, now_ns() - start);
+  if (!spin::should_poll(history)) return block(sem, deadline);
+  if (poll(sem, std::min(start + spin::kWindowNs, deadline))) {
+    spin::polled(history, true);
+    return Wait::signalled;
+  }
+  Wait result = block(sem, deadline);
+  // A time-out tells nothing of how fast the peer answers (a host idles between requests).
+  if (result != Wait::timed_out) spin::polled(history, false);
   return result;
 }
 

@@ -28,13 +28,13 @@ std::int64_t now_ns() {
   return ticks / frequency * 1000000000 + ticks % frequency * 1000000000 / frequency;
 }
 
-// True when the event was taken before `end`.
+// True when the event was taken before `end`; a yield that ends after it gives up at once.
 bool poll(HANDLE h, std::int64_t end) {
   for (;;) {
     for (int i = 0; i < spin::kPollsPerYield; ++i)
       if (WaitForSingleObject(h, 0) == WAIT_OBJECT_0) return true;
-    if (now_ns() >= end) return false;
     SwitchToThread();
+    if (now_ns() >= end) return false;
   }
 }
 
@@ -99,13 +99,17 @@ bool set_event(Event& event) { return SetEvent(Access::native(event)) != 0; }
 
 Wait wait_event(Event& event, std::uint32_t timeout_ms) {
   HANDLE h = Access::native(event);
-  std::uint32_t& recent = Access::recent_wait_ns(event);
+  WaitHistory& history = Access::history(event);
   const std::int64_t start = now_ns();
   const std::int64_t deadline = start + static_cast<std::int64_t>(timeout_ms) * 1000000;
-  Wait result = spin::worth_polling(recent) && poll(h, std::min(start + spin::kWindowNs, deadline))
-                    ? Wait::signalled
-                    : block(h, deadline);
-  spin::learn(recent, now_ns() - start);
+  if (!spin::should_poll(history)) return block(h, deadline);
+  if (poll(h, std::min(start + spin::kWindowNs, deadline))) {
+    spin::polled(history, true);
+    return Wait::signalled;
+  }
+  Wait result = block(h, deadline);
+  // A time-out tells nothing of how fast the peer answers (a host idles between requests).
+  if (result != Wait::timed_out) spin::polled(history, false);
   return result;
 }
 

@@ -1,5 +1,5 @@
 // The seam's wait: a set that lands while the wait polls, one that lands after it blocked, the
-// time-out, and an event that learns to block against a slow peer and to poll again for a quick one.
+// time-out, and an event that backs off from polling a slow peer and polls again for a quick one.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,16 +26,26 @@ void spin_for(microseconds d) {
   }
 }
 
-// Makes the event's next wait poll (a run of waits that found the event set) or block (a run of
-// waits that timed out).
-void teach(qm::os::Event& event, bool quick) {
-  for (int i = 0; i < 40; ++i) {
+// Runs waits that find the event set at once (quick), or that are answered only after the poll
+// window (slow); then the next wait of the event polls (quick) or blocks at once (slow).
+void teach(qm::os::Event& event, qm::os::Event& setter_end, bool quick) {
+  const qm::os::WaitHistory& history = qm::os::Access::history(event);
+  for (int i = 0; i < (quick ? 40000 : 3000); ++i) {
     if (quick) {
-      ASSERT_TRUE(qm::os::set_event(event));
+      ASSERT_TRUE(qm::os::set_event(setter_end));
+      ASSERT_EQ(qm::os::wait_event(event, 0), qm::os::Wait::signalled);
+    } else if (history.skip > 0) {
+      ASSERT_EQ(qm::os::wait_event(event, 0), qm::os::Wait::timed_out);  // blocks at once
+    } else {
+      std::thread late([&] {
+        spin_for(microseconds(300));
+        qm::os::set_event(setter_end);
+      });
+      ASSERT_EQ(qm::os::wait_event(event, 5000), qm::os::Wait::signalled);
+      late.join();
     }
-    ASSERT_EQ(qm::os::wait_event(event, quick ? 1000 : 1), quick ? qm::os::Wait::signalled : qm::os::Wait::timed_out);
   }
-  ASSERT_EQ(qm::os::spin::worth_polling(qm::os::Access::recent_wait_ns(event)), quick);
+  ASSERT_EQ(history.skip == 0, quick);
 }
 
 TEST(Wait, ASetIsTakenOnceWhetherItLandsWhileTheWaitPollsOrAfterItBlocked) {
@@ -54,7 +64,7 @@ TEST(Wait, ASetIsTakenOnceWhetherItLandsWhileTheWaitPollsOrAfterItBlocked) {
   for (const Case& c : cases) {
     Pair p;
     ASSERT_TRUE(p.host && p.library);
-    teach(p.library, c.polling);
+    teach(p.library, p.host, c.polling);
     std::thread setter;
     if (c.delay.count() < 0) {
       ASSERT_TRUE(qm::os::set_event(p.host));
@@ -76,7 +86,7 @@ TEST(Wait, ASetIsTakenOnceWhetherItLandsWhileTheWaitPollsOrAfterItBlocked) {
 TEST(Wait, TimeOutIsHonouredAndTheWaitGoesOnWorkingAfterIt) {
   for (bool polling : {true, false}) {
     Pair p;
-    teach(p.library, polling);
+    teach(p.library, p.host, polling);
     auto start = Clock::now();
     EXPECT_EQ(qm::os::wait_event(p.library, 30), qm::os::Wait::timed_out);
     // The poll is part of the time-out, never added to it or cutting it short.
@@ -87,19 +97,20 @@ TEST(Wait, TimeOutIsHonouredAndTheWaitGoesOnWorkingAfterIt) {
   }
 }
 
-TEST(Wait, AnEventLearnsToBlockForASlowPeerAndToPollForAQuickOne) {
+TEST(Wait, AnEventBacksOffFromPollingAPeerThatAnswersLateAndComesBack) {
   Pair p;
-  teach(p.library, true);
-  teach(p.library, false);
-  teach(p.library, true);
-  // One long stall among quick answers does not stop the polling.
-  EXPECT_EQ(qm::os::wait_event(p.library, 5), qm::os::Wait::timed_out);
-  EXPECT_TRUE(qm::os::spin::worth_polling(qm::os::Access::recent_wait_ns(p.library)));
-  // The state moves with the owner.
+  const qm::os::WaitHistory& history = qm::os::Access::history(p.library);
+  teach(p.library, p.host, false);
+  EXPECT_EQ(history.back_off, qm::os::spin::kLongestBackOff) << "the back-off is bounded";
+  teach(p.library, p.host, true);
+  EXPECT_EQ(history.back_off, 0) << "polling resumes for a peer that answers quickly again";
+  // Time-outs (a host idling between requests) leave the next wait polling.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(qm::os::wait_event(p.library, 1), qm::os::Wait::timed_out);
+  EXPECT_EQ(history.skip, 0);
+  // The history moves with the owner.
+  teach(p.library, p.host, false);
   qm::os::Event moved = std::move(p.library);
-  teach(moved, false);
-  qm::os::Event again = std::move(moved);
-  EXPECT_FALSE(qm::os::spin::worth_polling(qm::os::Access::recent_wait_ns(again)));
+  EXPECT_EQ(qm::os::Access::history(moved).back_off, qm::os::spin::kLongestBackOff);
 }
 
 }  // namespace
