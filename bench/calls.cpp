@@ -1,11 +1,13 @@
 // The cost of a gateway call next to its floors, in one run, rounds interleaved, medians printed:
 //  - getTDependentProperty (N = 10) from real Scilab against qmhost and against calls-host, which
-//    answers at once; the bare two-process semaphore round trip; the same round trip made from
+//    answers at once (also with the gateway and calls-host built on the blocking channel); the bare two-process semaphore round trip; the same round trip made from
 //    Scilab through a trivial C gateway (benchgw); that gateway alone, with the same outputs;
 //  - the N sweep against calls-host beside a memcpy of the reply's bytes;
 //  - heap allocations per call in Scilab (malloc-counting shim), next to the trivial gateway;
 //  - the wait's poll against a blocking build: wall and CPU time per call (both processes,
-//    getrusage) of calls-pair and calls-pair-blocking, scenario by scenario.
+//    getrusage) of calls-pair and calls-pair-blocking, scenario by scenario;
+//  - with the Windows build, the same round trip between two Windows processes under Wine
+//    (win_roundtrip.exe and win_roundtrip_blocking.exe); Wine is not Windows.
 // Usage: calls [--rounds R] [--quick]   (--quick: one short round, for the test log)
 #include <fcntl.h>
 #include <semaphore.h>
@@ -152,6 +154,11 @@ int main(int argc, char** argv) {
   std::string env = "QMBENCH_SEM=" + sems.base + " QMBENCH_GATEWAY=" QM_BENCH_GATEWAY " QMBENCH_CALLS=" +
                     std::to_string(scilab_calls) + " ";
 
+  // Wine rows only when the Windows tree was built and Wine is there; its prefix is made once.
+  const bool wine = *QM_BENCH_WINE_DIR && output_of("command -v wine") != "";
+  const std::string wine_run = std::string("WINEDEBUG=-all WINEPREFIX=" QM_BENCH_WINE_PREFIX " timeout -k 5 300 wine ");
+  if (wine) output_of("WINEDEBUG=-all WINEPREFIX=" QM_BENCH_WINE_PREFIX " timeout -k 5 120 wineboot -i >/dev/null 2>&1");
+
   Figures f;
   for (int r = 0; r < rounds; ++r) {
     std::fprintf(stderr, "calls: round %d of %d\n", r + 1, rounds);
@@ -165,6 +172,9 @@ int main(int argc, char** argv) {
     take(output_of(env + "QMBENCH_MODE=instant LD_PRELOAD=" QM_BENCH_SHIM " " QM_BENCH_HOST " " + dir +
                    "/instant " QM_BENCH_DIR "/calls.sce"),
          "", f);
+    take(output_of(env + "QMBENCH_MODE=instant10 " QM_BENCH_HOST_BLOCKING " " + dir + "/instant " QM_BENCH_DIR
+                   "/calls.sce"),
+         "blocking_", f);
     for (std::size_t n : {10, 100, 1000, 10000}) f["memcpy_" + std::to_string(n)].push_back(memcpy_us(8 * n));
     for (const Scenario& s : kScenarios) {
       // Alternate which build goes first, so that neither always meets the machine as the other left it.
@@ -181,8 +191,19 @@ int main(int argc, char** argv) {
         }
       }
     }
+    for (int k = 0; wine && k < 2; ++k) {
+      bool blocking = (k + r) % 2;
+      std::string out = output_of(wine_run + QM_BENCH_WINE_DIR + (blocking ? "/win_roundtrip_blocking.exe " : "/win_roundtrip.exe ") +
+                                  std::to_string(quick ? 300 : 3000));
+      double wall = -1, cpu = -1;
+      if (std::sscanf(out.c_str(), "%lf %lf", &wall, &cpu) == 2) {
+        f[std::string("wine") + (blocking ? "/blocking" : "/poll") + "/wall"].push_back(wall);
+        f[std::string("wine") + (blocking ? "/blocking" : "/poll") + "/cpu"].push_back(cpu);
+      }
+    }
   }
   output_of("rm -rf " + dir);
+  if (wine) output_of("WINEPREFIX=" QM_BENCH_WINE_PREFIX " wineserver -k 2>/dev/null");
 
   auto m = [&](const std::string& key) { return median(f[key]); };
   double bare = m("bare"), trivial = m("trivial");
@@ -190,6 +211,7 @@ int main(int argc, char** argv) {
   std::printf("Floors: bare two-process semaphore round trip %.2f us; trivial C gateway %.2f us\n", bare, trivial);
   print_row("getTDependentProperty, N = 10, vs qmhost", m("qmhost"), bare, trivial);
   print_row("getTDependentProperty, N = 10, vs calls-host", m("instant_10"), bare, trivial);
+  print_row("the same, channel built blocking", m("blocking_instant_10"), bare, trivial);
   print_row("semaphore round trip from Scilab (benchgw)", m("semtrip"), bare, trivial);
   print_row("trivial C gateway alone (same outputs)", trivial, bare, trivial);
   print_row("bare semaphore round trip", bare, bare, trivial);
@@ -217,6 +239,12 @@ int main(int argc, char** argv) {
     double wp = m(k + "/poll/wall"), wb = m(k + "/blocking/wall"), cp = m(k + "/poll/cpu"),
            cb = m(k + "/blocking/cpu");
     std::printf("  %-40s %10.2f %10.2f %10.2f %10.2f %7.2f %7.2f\n", s.what, wp, wb, cp, cb, wp / wb, cp / cb);
+  }
+  if (wine) {
+    double wp = m("wine/poll/wall"), wb = m("wine/blocking/wall"), cp = m("wine/poll/cpu"), cb = m("wine/blocking/cpu");
+    std::printf("  %-40s %10.2f %10.2f %10.2f %10.2f %7.2f %7.2f\n", "Wine (not Windows), host at once", wp, wb, cp, cb,
+                wp / wb, cp / cb);
+    std::printf("  (Wine: CPU of the two Windows processes only; wineserver, which carries every event, is not counted)\n");
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // The Scilab side of build/bench/calls: loops timed in one Scilab process, printed as
 // "qmbench KEY VALUE" lines (us per call, or allocations per call). QMBENCH_MODE says which host
-// this Scilab talks to: "qmhost" (case bench.json) or "instant" (calls-host).
+// this Scilab talks to: "qmhost" (case bench.json), "instant" (calls-host: the N sweep and the
+// allocations) or "instant10" (calls-host, N = 10 only).
 names = ["benchTrivial", "benchSemTrip", "benchN", "benchAllocations"];
 addinter(getenv("QMBENCH_GATEWAY"), "BenchGateway", names);
 n = evstr(getenv("QMBENCH_CALLS"));
@@ -24,7 +25,9 @@ if getenv("QMBENCH_MODE") == "qmhost" then
     tic(); for i = 1:n, v = benchTrivial("flat", 300); end; t = toc();
     put("trivial", t * 1e6 / n);
 else
-    for N = [10 100 1000 10000]
+    sizes = [10 100 1000 10000];
+    if getenv("QMBENCH_MODE") == "instant10" then sizes = 10; end
+    for N = sizes
         qmInit(N, labels);
         benchN(N);
         p = "n" + string(N);
@@ -37,7 +40,9 @@ else
         tic(); for i = 1:m, v = benchTrivial(p, 300); end; t = toc();
         put("trivial_" + string(N), t * 1e6 / m);
     end
-    // Heap allocations in the whole Scilab process while each loop runs (the shim is preloaded).
+end
+// Heap allocations in the whole Scilab process while each loop runs (the shim is preloaded).
+if getenv("QMBENCH_MODE") == "instant" then
     qmInit(10, labels);
     benchN(10);
     m = 1000;

@@ -122,9 +122,10 @@ Wait wait_event(Event& event, std::uint32_t timeout_ms) {
     spin::polled(history, true);
     return Wait::signalled;
   }
+  const std::int64_t polled_ns = now_ns() - start;
   Wait result = block(sem, deadline);
   // A time-out tells nothing of how fast the peer answers (a host idles between requests).
-  if (result != Wait::timed_out) spin::polled(history, false);
+  if (result != Wait::timed_out) spin::polled(history, false, polled_ns);
   return result;
 }
 

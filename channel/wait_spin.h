@@ -2,10 +2,11 @@
 // costs more than a quick peer takes to answer, so a wait first polls for a short window, yielding
 // every few polls so that a peer on the same core still runs. A poll can fail: the peer answers
 // after the window, or a yield hands the core to a third process for a whole time slice, which
-// costs a hundred times what a poll saves. So each failed poll doubles the number of waits of that
-// event that block at once, and each poll that succeeds takes only one off: a slow peer or a busy
-// machine soon costs neither CPU nor lost slices, and a peer that turned quick is polled again
-// after a few thousand calls at most. The poll counts toward the time-out.
+// costs a hundred times what a poll saves. So a failed poll makes the next waits of that event
+// block at once: twice as many as after the previous failure, and at least as many as the windows
+// the failed poll lasted; each poll that succeeds takes only one off. A slow peer or a busy machine
+// soon costs neither CPU nor lost slices, and a peer that turned quick is polled again after a few
+// ten thousand calls at most. The poll counts toward the time-out.
 #pragma once
 
 #include <algorithm>
@@ -32,11 +33,15 @@ inline bool should_poll(WaitHistory& h) {
   return false;
 }
 
-// Learns from a wait that polled: quick when the poll took the event inside the window, slow when
-// the event came after it.
-inline void polled(WaitHistory& h, bool quick) {
-  if (!quick) h.back_off = static_cast<std::uint16_t>(std::min<int>(kLongestBackOff, std::max(1, 2 * h.back_off)));
-  else if (h.back_off > 0) --h.back_off;
+// Learns from a wait that polled: quick when the poll took the event inside the window; otherwise
+// the event came later, and the poll lasted polled_ns.
+inline void polled(WaitHistory& h, bool quick, std::int64_t polled_ns = 0) {
+  if (quick) {
+    if (h.back_off > 0) --h.back_off;
+  } else {
+    std::int64_t waits = std::max<std::int64_t>({1, 2 * h.back_off, polled_ns / std::max<std::int64_t>(kWindowNs, 1)});
+    h.back_off = static_cast<std::uint16_t>(std::min<std::int64_t>(kLongestBackOff, waits));
+  }
   h.skip = h.back_off;
 }
 
