@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
-# Lays out every Windows build of `functions` for shipping: dist/<row>/ holds functions.dll, its
-# loader (loader.sce for Scilab 6; loader5.sce with quillmere5.sci for Scilab 5), the reference
-# functions.md and a README; the Scilab 6 rows also carry Scilab's help: jar/ (registered by
-# loader.sce) and the pages it was built from, help/en_US/.
-#   scripts/dist.sh [BUILDS]
+# Lays out every Windows build of `functions` for shipping and zips it: DIST/<row>/ holds
+# functions.dll, its loader (loader.sce for Scilab 6; loader5.sce with quillmere5.sci for Scilab 5),
+# the reference functions.md and a README; the Scilab 6 rows also carry Scilab's help: jar/
+# (registered by loader.sce) and the pages it was built from, help/en_US/. DIST/ itself holds
+# modscan.exe, the installer template, a README mapping each Scilab release to its folder
+# (scripts/dist/README.txt.in), VERSION, LICENSE and SHA256SUMS. The zip,
+# quillmere-gateway-<version>.zip, is written beside DIST.
+#   scripts/dist.sh [BUILDS [DIST]]
 # BUILDS is the folder holding one build folder per row: build/windows (made by scripts/build.sh,
-# the default) or build-windows (made by the presets, `cmake --preset <row>`). The help jar comes
-# from the native build (build/help/jar), which builds it where Scilab's Java packages are installed.
+# the default) or build-windows (made by the presets, `cmake --preset <row>`). modscan.exe and the
+# help jar come from the native build beside BUILDS (its win64/ and help/jar/, the jar built where
+# Scilab's Java packages are installed), or from $MODSCAN and $HELP_JAR. DIST defaults to dist.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 builds=${1:-build/windows}
-help_jar=build/help/jar/scilab_en_US_help.jar
+dist=${2:-dist}
+native=$(dirname "$builds")
+modscan=${MODSCAN:-$native/win64/modscan/modscan.exe}
+help_jar=${HELP_JAR:-$native/help/jar/scilab_en_US_help.jar}
+version=$(head -n1 VERSION)
 [[ -f $help_jar ]] || echo "dist: no help jar in $help_jar (scripts/build.sh makes it): the rows carry the help pages only" >&2
 rows=(scilab6-x64 scilab6-x86 scilab54-x64 scilab54-x86 scilab53-x86 scilab52-x86 scilab51-x86)
 
+# Scilab ships 32-bit Windows builds up to 6.1 only (cmake/windows/README.md).
 release() {
   case $1 in
-    scilab6-*) echo "Scilab 6.0" ;;
+    scilab6-x64) echo "Scilab 6.0, 6.1 and 2023.0 to 2026.1" ;;
+    scilab6-x86) echo "Scilab 6.0 and 6.1" ;;
     scilab54-*) echo "Scilab 5.4 and 5.5" ;;
     scilab53-*) echo "Scilab 5.3" ;;
     scilab52-*) echo "Scilab 5.2" ;;
@@ -28,11 +38,15 @@ missing=0
 for row in "${rows[@]}"; do
   [[ -f $builds/$row/functions/functions.dll ]] || { echo "dist: no build of $row in $builds" >&2; missing=1; }
 done
+[[ -f $modscan ]] || { echo "dist: no modscan.exe at $modscan (set MODSCAN)" >&2; missing=1; }
 ((missing)) && exit 1
 
-rm -rf dist
+# Windows line ends for a Windows folder.
+crlf() { sed -i 's/$/\r/' "$@"; }
+
+rm -rf "$dist"
 for row in "${rows[@]}"; do
-  out=dist/$row
+  out=$dist/$row
   mkdir -p "$out"
   cp "$builds/$row/functions/functions.dll" docs/functions.md "$out/"
   bits=64; [[ $row == *-x86 ]] && bits=32
@@ -68,8 +82,22 @@ and then calls $first with the number of compounds before any other function.$of
 
 functions.md describes every function: its arguments, results and messages.$help_line
 README
-  # Windows line ends for a Windows folder.
-  sed -i 's/$/\r/' "$out/README.txt"
+  crlf "$out/README.txt"
 done
-echo "dist: ${#rows[@]} builds in dist/"
-ls dist
+
+cp "$modscan" "$dist/"
+mkdir -p "$dist/installer"
+cp installer/quillmere.nsi "$dist/installer/"
+sed "s/@VERSION@/$version/" scripts/dist/README.txt.in >"$dist/README.txt"
+cp VERSION LICENSE "$dist/"
+crlf "$dist/README.txt" "$dist/LICENSE"
+(cd "$dist" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum >SHA256SUMS)
+
+# The zip holds one folder named after the release, so that unpacking it makes no mess.
+zip=$(cd "$(dirname "$dist")" && pwd)/quillmere-gateway-$version.zip
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+cp -r "$dist" "$stage/quillmere-gateway-$version"
+rm -f "$zip"
+(cd "$stage" && cmake -E tar cf "$zip" --format=zip "quillmere-gateway-$version")
+echo "dist: ${#rows[@]} builds, modscan.exe and the installer template in $dist/, zipped into $zip"
