@@ -6,7 +6,7 @@ endif()
 
 # The parts of the tree, in dependency order. Each decides itself what it builds on this platform.
 # scripts/run-example.sh asks only for the few that running a script needs.
-set(QM_PARTS channel host gateway6 help gateway5 modscan windows tests bench fuzz CACHE STRING
+set(QM_PARTS channel host gateway6 help gateway5 modscan windows installer tests bench fuzz CACHE STRING
     "the parts of the tree to build")
 foreach(part ${QM_PARTS})
   if(EXISTS ${CMAKE_SOURCE_DIR}/${part}/CMakeLists.txt)
