@@ -5,8 +5,13 @@
 ; DIST is the folder scripts/dist.sh lays out. Silent use:
 ;   quillmere-setup.exe /S /SCILAB=2024.1 [/BITS=32] [/D=<folder>]
 ;   <folder>\uninstall.exe /S
+; The installer is a 64-bit program (it installs 32-bit builds as well, for 32-bit Scilab on 64-bit
+; Windows); for 32-bit Windows make it with -DTARGET=x86-unicode.
 
-Unicode true
+!ifndef TARGET
+  !define TARGET amd64-unicode
+!endif
+Target ${TARGET}
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include Sections.nsh
