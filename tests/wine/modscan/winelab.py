@@ -105,9 +105,9 @@ class Session:
         return subprocess.run(["wine", *args], env=self.env, capture_output=True, text=True,
                               timeout=STEP_SECONDS)
 
-    def start_holder(self):
-        """holder.exe with victim.dll loaded, once it says so."""
-        holder = self.start(self.exe("holder.exe"), output=True)
+    def start_holder(self, dll=None):
+        """holder.exe with victim.dll (or the DLL at this Windows path) loaded, once it says so."""
+        holder = self.start(self.exe("holder.exe"), *([dll] if dll else []), output=True)
         line = self._read_line(holder.stdout.fileno(), "ready line from holder.exe")
         if line != "ready":
             raise RuntimeError("holder.exe: " + line)

@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""scripts/dist.sh into a folder of the test's own: every row's files, modscan.exe, the README that
+maps each Scilab release to its folder, VERSION, LICENSE, SHA256SUMS and the zip; the version
+resource of every functions.dll read back through Windows' own calls under Wine (probe.exe).
+
+Environment: QM_SOURCE_DIR, QM_WINDOWS_DIR (the rows' build folders), MODSCAN_BIN, WINEPREFIX."""
+import hashlib
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+import zipfile
+
+from winelab import Session, to_windows
+
+SOURCE = os.environ["QM_SOURCE_DIR"]
+BUILDS = os.environ["QM_WINDOWS_DIR"]
+MODSCAN = os.path.join(os.environ["MODSCAN_BIN"], "modscan.exe")
+VERSION = open(os.path.join(SOURCE, "VERSION")).read().strip()
+
+SCILAB6 = {"functions.dll", "loader.sce", "README.txt"}
+SCILAB5 = {"functions.dll", "loader5.sce", "quillmere5.sci", "README.txt"}
+ROWS = {  # folder: (files, word size, the Scilab releases its README and version resource name)
+    "scilab6-x64": (SCILAB6, 64, "Scilab 6.0, 6.1 and 2023.0 to 2026.1"),
+    "scilab6-x86": (SCILAB6, 32, "Scilab 6.0 and 6.1"),
+    "scilab54-x64": (SCILAB5, 64, "Scilab 5.4 and 5.5"),
+    "scilab54-x86": (SCILAB5, 32, "Scilab 5.4 and 5.5"),
+    "scilab53-x86": (SCILAB5, 32, "Scilab 5.3"),
+    "scilab52-x86": (SCILAB5, 32, "Scilab 5.2"),
+    "scilab51-x86": (SCILAB5, 32, "Scilab 5.1"),
+}
+# Every release a Windows user can have, with the folder the top-level README must name for it.
+RELEASES = [("6.0", "scilab6-x64", "scilab6-x86"), ("6.1", "scilab6-x64", "scilab6-x86")] + [
+    (r, "scilab6-x64", None) for r in
+    ("2023.0", "2023.1", "2024.0", "2024.1", "2025.0", "2025.1", "2026.0", "2026.1")] + [
+    ("5.4", "scilab54-x64", "scilab54-x86"), ("5.5", "scilab54-x64", "scilab54-x86"),
+    ("5.3", None, "scilab53-x86"), ("5.2", None, "scilab52-x86"), ("5.1", None, "scilab51-x86")]
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def files_under(folder):
+    return {os.path.relpath(os.path.join(root, name), folder)
+            for root, _, names in os.walk(folder) for name in names}
+
+
+def dist_sh(builds, dist):
+    return subprocess.run([os.path.join(SOURCE, "scripts", "dist.sh"), builds, dist],
+                          env=dict(os.environ, MODSCAN=MODSCAN), capture_output=True, text=True,
+                          timeout=120)
+
+
+class Dist(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="qm-dist-")
+        cls.dist = os.path.join(cls.tmp, "dist")
+        done = dist_sh(BUILDS, cls.dist)
+        if done.returncode != 0:
+            raise RuntimeError(done.stderr)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp)
+
+    def test_layout(self):
+        expected = {"README.txt", "VERSION", "LICENSE", "SHA256SUMS", "modscan.exe",
+                    "installer/quillmere.nsi"}
+        for row, (files, _, _) in ROWS.items():
+            expected |= {row + "/" + name for name in files}
+        self.assertEqual(files_under(self.dist), expected)
+        for row in ROWS:
+            with self.subTest(row=row):
+                self.assertEqual(sha256(os.path.join(self.dist, row, "functions.dll")),
+                                 sha256(os.path.join(BUILDS, row, "functions", "functions.dll")))
+        self.assertEqual(sha256(os.path.join(self.dist, "modscan.exe")), sha256(MODSCAN))
+        self.assertEqual(open(os.path.join(self.dist, "VERSION")).read().strip(), VERSION)
+
+    def test_sums_cover_every_file_and_match(self):
+        listed = {}
+        with open(os.path.join(self.dist, "SHA256SUMS")) as f:
+            for line in f:
+                digest, name = line.rstrip("\n").split("  ", 1)
+                listed[name] = digest
+        self.assertEqual(set(listed), files_under(self.dist) - {"SHA256SUMS"})
+        for name, digest in listed.items():
+            with self.subTest(name=name):
+                self.assertEqual(digest, sha256(os.path.join(self.dist, name)))
+
+    def test_readme_names_a_folder_for_every_release(self):
+        text = open(os.path.join(self.dist, "README.txt"), newline="").read()
+        self.assertNotIn("\n", text.replace("\r\n", ""), "Windows line ends")
+        self.assertIn("Quillmere Scilab gateway " + VERSION, text)
+        self.assertEqual(len(RELEASES), 15)
+        table = {}
+        for line in text.splitlines():
+            words = line.split()
+            if words and words[0][0].isdigit():
+                table[words[0]] = words[1:]
+        for release, x64, x86 in RELEASES:
+            with self.subTest(release=release):
+                self.assertEqual(table[release][:2], [x64 or "-", x86 or "-"])
+        self.assertIn("    modscan.exe functions.dll\r\n", text)
+        for row, (_, bits, release) in ROWS.items():
+            readme = open(os.path.join(self.dist, row, "README.txt")).read()
+            self.assertIn("for %s, %d-bit Windows" % (release, bits), readme)
+
+    def test_zip_holds_the_folder(self):
+        top = "quillmere-gateway-%s/" % VERSION
+        with zipfile.ZipFile(os.path.join(self.tmp, "quillmere-gateway-%s.zip" % VERSION)) as z:
+            names = {n for n in z.namelist() if not n.endswith("/")}
+            self.assertEqual(names, {top + n for n in files_under(self.dist)})
+            for name in names:
+                self.assertEqual(hashlib.sha256(z.read(name)).hexdigest(),
+                                 sha256(os.path.join(self.dist, name[len(top):])), name)
+
+    def test_version_resource_of_every_dll(self):
+        major, minor, patch = VERSION.split(".")
+        with Session(display=False) as session:
+            for row, (_, bits, release) in ROWS.items():
+                with self.subTest(row=row):
+                    probe = session.run(session.exe("probe.exe"), "resources",
+                                        to_windows(os.path.join(self.dist, row, "functions.dll")))
+                    self.assertEqual(probe.returncode, 0, probe.stderr)
+                    lines = [l.partition(" ") for l in probe.stdout.splitlines()]
+                    values = lambda key: [v for k, _, v in lines if k == key]
+                    self.assertEqual(values("fileversion"), ["%s.%s.%s.0" % (major, minor, patch)])
+                    strings = dict(v.split(" ", 1)[1].split("=", 1) for v in values("string"))
+                    self.assertEqual(strings["FileVersion"], VERSION)
+                    self.assertEqual(strings["ProductVersion"], VERSION)
+                    self.assertEqual(strings["OriginalFilename"], "functions.dll")
+                    self.assertEqual(strings["FileDescription"],
+                                     "Quillmere gateway for %s, %d-bit" % (release, bits))
+
+
+class MissingBuild(unittest.TestCase):
+    def test_a_missing_row_stops_before_anything_is_written(self):
+        with tempfile.TemporaryDirectory(prefix="qm-dist-") as tmp:
+            builds = os.path.join(tmp, "windows")
+            for row in ROWS:
+                if row != "scilab53-x86":
+                    os.makedirs(os.path.join(builds, row, "functions"))
+                    shutil.copy(os.path.join(BUILDS, row, "functions", "functions.dll"),
+                                os.path.join(builds, row, "functions"))
+            done = dist_sh(builds, os.path.join(tmp, "dist"))
+            self.assertNotEqual(done.returncode, 0)
+            self.assertIn("no build of scilab53-x86", done.stderr)
+            self.assertEqual(sorted(os.listdir(tmp)), ["windows"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
