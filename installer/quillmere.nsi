@@ -85,6 +85,11 @@ FunctionEnd
 Section "Uninstall"
   ; What any row installs; a file of ours that is not there is skipped.
   Delete "$INSTDIR\functions.dll"
+  Delete "$INSTDIR\functions.md"
+  RMDir /r "$INSTDIR\help\en_US"
+  RMDir "$INSTDIR\help"
+  Delete "$INSTDIR\jar\scilab_en_US_help.jar"
+  RMDir "$INSTDIR\jar"
   Delete "$INSTDIR\loader.sce"
   Delete "$INSTDIR\loader5.sce"
   Delete "$INSTDIR\quillmere5.sci"

@@ -19,8 +19,10 @@ BUILDS = os.environ["QM_WINDOWS_DIR"]
 MODSCAN = os.path.join(os.environ["MODSCAN_BIN"], "modscan.exe")
 VERSION = open(os.path.join(SOURCE, "VERSION")).read().strip()
 
-SCILAB6 = {"functions.dll", "loader.sce", "README.txt"}
-SCILAB5 = {"functions.dll", "loader5.sce", "quillmere5.sci", "README.txt"}
+SCILAB6 = {"functions.dll", "functions.md", "loader.sce", "README.txt"}
+SCILAB5 = {"functions.dll", "functions.md", "loader5.sce", "quillmere5.sci", "README.txt"}
+# Scilab's help, in the Scilab 6 rows: the pages, and the jar where the build could make it.
+HELP_JAR = os.path.join(os.path.dirname(BUILDS), "help", "jar", "scilab_en_US_help.jar")
 ROWS = {  # folder: (files, word size, the Scilab releases its README and version resource name)
     "scilab6-x64": (SCILAB6, 64, "Scilab 6.0, 6.1 and 2023.0 to 2026.1"),
     "scilab6-x86": (SCILAB6, 32, "Scilab 6.0 and 6.1"),
@@ -72,6 +74,13 @@ class Dist(unittest.TestCase):
                     "installer/quillmere.nsi"}
         for row, (files, _, _) in ROWS.items():
             expected |= {row + "/" + name for name in files}
+            if files is SCILAB6:
+                pages = {row + "/help/en_US/" + p
+                         for p in os.listdir(os.path.join(self.dist, row, "help", "en_US"))}
+                self.assertTrue(pages, row + " has no help pages")
+                expected |= pages
+                if os.path.isfile(HELP_JAR):
+                    expected.add(row + "/jar/scilab_en_US_help.jar")
         self.assertEqual(files_under(self.dist), expected)
         for row in ROWS:
             with self.subTest(row=row):
