@@ -103,6 +103,8 @@ Event open_event(const std::string& name);
 bool set_event(Event& event);
 // Polls briefly, then blocks, for at most timeout_ms in all (see wait_spin.h).
 Wait wait_event(Event& event, std::uint32_t timeout_ms);
+// Takes a pending signal without waiting, so that the event is left not set; true when one was there.
+bool clear_event(Event& event);
 
 // Shows the time-out prompt; true only when the user answers Retry. A prompt that cannot be shown
 // counts as no Retry.

@@ -129,6 +129,16 @@ Wait wait_event(Event& event, std::uint32_t timeout_ms) {
   return result;
 }
 
+bool clear_event(Event& event) {
+  // Drained to 0: a peer that posted the semaphore twice leaves no signal behind either.
+  sem_t* sem = static_cast<sem_t*>(Access::native(event));
+  bool taken = false;
+  for (;;) {
+    if (sem_trywait(sem) == 0) taken = true;
+    else if (errno != EINTR) return taken;
+  }
+}
+
 bool ask_retry(const char* text, const char* caption) {
   FILE* tty = std::fopen("/dev/tty", "r+");
   if (!tty) return false;

@@ -114,6 +114,8 @@ Wait wait_event(Event& event, std::uint32_t timeout_ms) {
   return result;
 }
 
+bool clear_event(Event& event) { return WaitForSingleObject(Access::native(event), 0) == WAIT_OBJECT_0; }
+
 bool ask_retry(const char* text, const char* caption) {
   return MessageBoxA(nullptr, text, caption, kRetryCancelError) == IDRETRY;
 }
