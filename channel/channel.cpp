@@ -49,24 +49,52 @@ void shut_down(Channel& ch) {
   ch.reply.close();
 }
 
-bool call(Channel& ch, const Waiting& waiting) {
-  os::set_event(ch.request);
-  for (;;) {
-    if (os::wait_event(ch.reply, waiting.timeout_ms) != os::Wait::timed_out) break;
+namespace {
+
+// Waits for the reply event, asking after each time-out whether to wait again. False on Cancel,
+// with the cancel message in call_error.
+bool await_reply(Channel& ch, const Waiting& waiting) {
+  while (os::wait_event(ch.reply, waiting.timeout_ms) == os::Wait::timed_out) {
     if (!waiting.retry("Cape-Open interface is not responding.", "Quillmere:")) {
       ch.call_error = kCancelMessage;
       return false;
     }
   }
-  Reader status_reader(ch.view.data(), ch.view.size(), 0);
+  return true;
+}
+
+}  // namespace
+
+bool settle(Channel& ch, const Waiting& waiting) {
+  if (!ch.reply_owed) return true;
+  if (!await_reply(ch, waiting)) return false;
+  ch.reply_owed = false;
+  return true;
+}
+
+bool call(Channel& ch, const Waiting& waiting) {
+  // No request is owed a reply now: a signal already there is stray and must not pass for ours.
+  os::clear_event(ch.reply);
+  os::set_event(ch.request);
+  if (!await_reply(ch, waiting)) {
+    ch.reply_owed = true;
+    return false;
+  }
+  return reply_status(ch.mailbox(), ch.call_error);
+}
+
+bool reply_status(Mailbox mb, std::string& error) {
+  Reader r(mb.base, mb.size, 0);
   std::int32_t status = 0;
-  if (status_reader.i32(status) && status == 0) return true;
-  // The host's text, whole; a text that runs to the end of the mailbox is taken up to there.
-  const unsigned char* text = ch.view.data() + 4;
-  std::size_t room = ch.view.size() > 4 ? ch.view.size() - 4 : 0;
-  const void* zero = std::memchr(text, 0, room);
-  std::size_t length = zero ? static_cast<const unsigned char*>(zero) - text : room;
-  ch.call_error.assign(reinterpret_cast<const char*>(text), length);
+  if (r.i32(status) && status == 0) return true;
+  // The host's text, whole, copied at once; a text that runs to the end of the mailbox is taken
+  // up to there.
+  error.clear();
+  if (mb.size <= 4) return false;
+  const unsigned char* text = mb.base + 4;
+  const void* zero = std::memchr(text, 0, mb.size - 4);
+  std::size_t length = zero ? static_cast<const unsigned char*>(zero) - text : mb.size - 4;
+  error.assign(reinterpret_cast<const char*>(text), length);
   return false;
 }
 

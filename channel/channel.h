@@ -17,6 +17,8 @@ struct Channel {
   os::Event request;  // name + "_in", set by us when a request is ready
   os::Event reply;    // name + "_out", set by the host when the reply is ready
   std::string call_error;  // the text of the latest failed transaction
+  // A cancelled request is still with the host, whose reply to it may come at any time.
+  bool reply_owed = false;
 
   Mailbox mailbox() const { return Mailbox{view.data(), view.size()}; }
 };
@@ -41,10 +43,20 @@ struct Waiting {
   bool (*retry)(const char* text, const char* caption) = os::ask_retry;
 };
 
-// Runs one request/reply exchange for the request already in the mailbox. True when the host
-// answered with status 0; otherwise call_error holds the host's text or the cancel message, and
-// the caller reports it.
+// Every call that talks to the host settles the channel before it writes its request: while a
+// cancelled request's reply is owed, that reply is waited for (same wait and prompt as a call)
+// and dropped, so that it can neither overwrite the new request nor pass for its reply. False when
+// the user cancels that wait: call_error holds the cancel message and nothing may be written.
+bool settle(Channel& ch, const Waiting& waiting = Waiting{});
+
+// Runs one request/reply exchange for the request already in the mailbox of a settled channel.
+// True when the host answered with status 0; otherwise call_error holds the host's text or the
+// cancel message, and the caller reports it. A Cancel leaves the reply owed.
 bool call(Channel& ch, const Waiting& waiting = Waiting{});
+
+// The status of the reply in the mailbox: true for 0; otherwise false with the host's text in
+// error, read once and never past the mailbox's end.
+bool reply_status(Mailbox mb, std::string& error);
 
 // The cancel message of this build's spelling ("canceled" or "cancelled").
 extern const char* const kCancelMessage;

@@ -17,11 +17,17 @@ constexpr std::size_t kLongestTextValue = 512;
 Mailbox mailbox() { return channel().mailbox(); }
 std::int32_t compounds() { return state().compounds; }
 
-// Every operation that talks to the host starts here: an unusable channel is reported instead.
+// Every operation that talks to the host starts here: an unusable channel is reported instead,
+// and a reply still owed to a cancelled request is waited for and dropped before anything is
+// written (a Cancel there is reported and nothing is written).
 bool usable() {
-  const Channel& ch = channel();
-  if (ch.init_error.empty()) return true;
-  raise(ch.init_error);
+  Channel& ch = channel();
+  if (!ch.init_error.empty()) {
+    raise(ch.init_error);
+    return false;
+  }
+  if (settle(ch)) return true;
+  raise(ch.call_error);
   return false;
 }
 

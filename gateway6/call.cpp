@@ -8,6 +8,17 @@ bool api_failed(SciErr err) {
   return true;
 }
 
+bool host_ready(const Call& c) {
+  Channel& ch = channel();
+  if (!ch.init_error.empty()) {
+    Scierror(999, "%s: %s\n", c.name, ch.init_error.c_str());
+    return false;
+  }
+  if (settle(ch)) return true;
+  Scierror(999, "%s\n", ch.call_error.c_str());
+  return false;
+}
+
 bool transact(const Call& c, bool fits) {
   if (!fits) {
     too_large(c);

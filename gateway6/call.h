@@ -23,6 +23,11 @@ bool api_failed(SciErr err);
 inline Mailbox mailbox() { return channel().mailbox(); }
 inline std::int32_t compounds() { return state().compound_count; }
 
+// Before a function that talks to the host reads its arguments: the channel must be usable (else
+// its initialisation error is reported) and settled (a reply still owed to a cancelled request is
+// waited for and dropped; a Cancel there is reported and nothing is written).
+bool host_ready(const Call& c);
+
 // Runs the transaction for a request the catalogue has just laid out (fits is the writer's
 // result). A request that does not fit is refused before anything is signalled.
 bool transact(const Call& c, bool fits);

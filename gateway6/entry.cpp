@@ -29,11 +29,8 @@ int registered(char* name, void* ctx) {
   if (!checkInputArgument(ctx, in, in)) return 0;
   if (out_max != kByReply && !outputs_accepted(ctx, out_min, out_max)) return 0;
   const Call c{name, ctx};
-  if (uses == host && !channel().init_error.empty()) {
-    Scierror(999, "%s: %s\n", name, channel().init_error.c_str());
-    return 0;
-  }
   try {
+    if (uses == host && !host_ready(c)) return 0;
     body(c);
   } catch (const std::exception&) {  // out of memory: never let it reach Scilab's interpreter
     internal_error(c);

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <semaphore.h>
 #include <thread>
 
 #include "bytes.h"
@@ -131,18 +133,141 @@ TEST_F(Transaction, ReplyArrivingWhileThePromptIsOpenIsTakenOnRetry) {
   EXPECT_EQ(script.asked, 1);
 }
 
-TEST_F(Transaction, LateReplyOfACancelledRequestSatisfiesTheNextWait) {
-  script.answers = {false};
-  server = std::thread([this] { ASSERT_EQ(host.wait_request(5000), qm::os::Wait::signalled); });
-  EXPECT_FALSE(call());
+// ---------------------------------------------------------------------------------------------
+// Late, stray and doubled replies: each call gets the reply to its own request, and the host sees
+// requests and replies strictly alternate.
+
+// A host that serves every request in turn, as the real one does and knowing nothing of a Cancel:
+// unit-of-measure request "x" gets "unit of x", after hold(i) returns for the i-th request.
+class InTurn : public Transaction {
+ protected:
+  void serve_in_turn(int count, std::function<void(int)> hold = nullptr) {
+    server = std::thread([this, count, hold] {
+      for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(host.wait_request(5000), qm::os::Wait::signalled) << "request " << i;
+        qm::Reader r(host.mailbox().base, host.mailbox().size, 0);
+        std::int32_t code = 0;
+        std::string_view property;
+        ASSERT_TRUE(r.i32(code) && r.text(property));
+        std::string seen = code == qm::kUnitOfMeasure ? std::string(property) : "code " + std::to_string(code);
+        if (hold) hold(i);
+        put_reply(cat({i32(0), str("unit of " + seen)}));
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          served.push_back(seen);
+        }
+        host.send_reply();
+      }
+    });
+  }
+  std::size_t served_count() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return served.size();
+  }
+  // One whole call as a gateway makes it: settle, write, transact, read. The result is the unit,
+  // or the error text.
+  std::string exchange(const std::string& property) {
+    qm::Waiting waiting{50, scripted_retry};
+    if (!qm::settle(ch, waiting)) return "error: " + ch.call_error;
+    if (!qm::request::unit_of_measure(ch.mailbox(), property)) return "error: too large";
+    if (!qm::call(ch, waiting)) return "error: " + ch.call_error;
+    std::string_view unit;
+    if (qm::reply::text(ch.mailbox(), unit) != qm::Parse::ok) return "error: malformed";
+    return std::string(unit);
+  }
+  void wait_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(done());
+  }
+
+  std::mutex mutex;
+  std::vector<std::string> served;
+};
+
+const std::string kCancelled = "error: Function call canceled on time-out";
+
+TEST_F(InTurn, ALateReplyAfterCancelIsWaitedForAndDroppedBeforeTheNextRequestIsWritten) {
+  // The first wait is cancelled; the late reply then comes while the next call waits for it (its
+  // prompts are answered Retry).
+  script.answers = {false, true, true, true, true, true};
+  serve_in_turn(2, [this](int i) {
+    if (i == 0) {
+      while (script.asked < 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+  });
+  EXPECT_EQ(exchange("a"), kCancelled);
+  EXPECT_TRUE(ch.reply_owed);
+  EXPECT_EQ(exchange("b"), "unit of b");
+  EXPECT_FALSE(ch.reply_owed);
   server.join();
-  // The host answers the cancelled request after all; the next call takes that answer.
-  put_reply(cat({i32(0), str("late")}));
-  host.send_reply();
-  EXPECT_TRUE(call());
-  std::string_view text;
-  ASSERT_EQ(qm::reply::text(ch.mailbox(), text), qm::Parse::ok);
-  EXPECT_EQ(text, "late");
+  EXPECT_EQ(served, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(host.wait_request(0), qm::os::Wait::timed_out);  // nothing else reached the host
+}
+
+TEST_F(InTurn, ACancelWhileWaitingForTheOwedReplyWritesNothingAndTheReplyStaysOwed) {
+  script.answers = {false, false, true, true, true, true, true};
+  std::atomic<bool> late{false};
+  serve_in_turn(2, [&late](int i) {
+    if (i == 0)
+      while (!late) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  });
+  EXPECT_EQ(exchange("a"), kCancelled);
+  const qm::Mailbox mb = ch.mailbox();
+  const Bytes before(mb.base, mb.base + mb.size);
+  // The second Cancel comes while the first request's reply is still owed.
+  EXPECT_EQ(exchange("b"), kCancelled);
+  EXPECT_EQ(script.asked, 2);
+  EXPECT_TRUE(ch.reply_owed);
+  EXPECT_EQ(Bytes(mb.base, mb.base + mb.size), before);  // "b" was never written
+  // The owed reply comes now; the third call drops it and gets its own.
+  late = true;
+  EXPECT_EQ(exchange("c"), "unit of c");
+  server.join();
+  EXPECT_EQ(served, (std::vector<std::string>{"a", "c"}));
+}
+
+TEST_F(InTurn, AnOwedReplyAlreadyThereIsDroppedWithoutWaiting) {
+  script.answers = {false};
+  serve_in_turn(2, [this](int i) {
+    if (i == 0)
+      while (script.asked < 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  });
+  EXPECT_EQ(exchange("a"), kCancelled);
+  wait_until([this] { return served_count() == 1; });
+  EXPECT_EQ(exchange("b"), "unit of b");
+  EXPECT_EQ(script.asked, 1);  // no prompt: the reply was there
+  server.join();
+  EXPECT_EQ(served, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(InTurn, StrayAndDoubledReplySignalsAreClearedBeforeEachRequest) {
+  // Posts of "_out" that no request is owed, made between calls: once, as a host posting without
+  // a request does; twice on the raw semaphore, as a host posting a reply twice does.
+  auto post_once = [this] { host.send_reply(); };
+  auto post_twice = [this] {
+    sem_t* sem = static_cast<sem_t*>(qm::os::Access::native(ch.reply));
+    sem_post(sem);
+    sem_post(sem);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> stray;
+  } cases[] = {{"one stray post", post_once}, {"two posts at once", post_twice}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    served.clear();
+    put_reply(cat({i32(0), str("junk")}));
+    serve_in_turn(4);
+    for (const char* property : {"a", "b", "c", "d"}) {
+      c.stray();
+      EXPECT_EQ(exchange(property), std::string("unit of ") + property);
+    }
+    server.join();
+    EXPECT_EQ(served, (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(script.asked, 0);
+    c.stray();  // left behind by the last call: the next case's first call must not take it
+  }
 }
 
 TEST_F(Transaction, SettingASetEventTwiceLeavesItSetOnce) {
