@@ -1,5 +1,7 @@
 #include "channel/catalogue.h"
 
+#include <cstring>
+
 namespace qm {
 
 namespace {
@@ -239,12 +241,13 @@ Parse constant(Mailbox mb, std::int32_t n, Constant& out) {
     (void)r.reals(static_cast<std::uint64_t>(n), out.numbers);
     return done(r);
   }
-  out.texts.first = reinterpret_cast<const char*>(mb.base + r.position());
-  out.texts.count = n;
+  const std::size_t start = r.position();
   std::string_view text;
   for (std::int32_t i = 0; i < n && r.text(text); ++i) {
   }
-  return done(r);
+  if (!r.ok()) return Parse::malformed;
+  out.texts = TextList{reinterpret_cast<const char*>(mb.base + start), r.position() - start, n};
+  return Parse::ok;
 }
 
 Parse reals(Mailbox mb, std::int32_t n, Reals& out) {
@@ -308,8 +311,12 @@ Parse real(Mailbox mb, double& out) {
 }  // namespace reply
 
 std::string_view next_text(TextList& list) {
-  std::string_view text(list.first);
-  list.first += text.size() + 1;
+  const void* zero = list.size ? std::memchr(list.first, 0, list.size) : nullptr;
+  std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - list.first) : list.size;
+  std::string_view text(list.first, length);
+  std::size_t step = zero ? length + 1 : length;
+  list.first += step;
+  list.size -= step;
   --list.count;
   return text;
 }

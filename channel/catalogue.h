@@ -100,9 +100,11 @@ struct Shaped {
 };
 // Code 4: the value type and the value in its form.
 using Parameter = ParameterValue;
-// Code 6: numbers (kind 0) or N texts one after another.
+// Code 6: numbers (kind 0) or N texts one after another, each with its zero byte, checked to lie
+// in the size bytes from first.
 struct TextList {
   const char* first = nullptr;  // the first text
+  std::size_t size = 0;
   std::int32_t count = 0;
 };
 struct Constant {
@@ -144,7 +146,9 @@ Parse equilibrium(Mailbox mb, std::int32_t n, Equilibrium& out);
 Parse real(Mailbox mb, double& out);                   // code 17
 }  // namespace reply
 
-// Walks a text list that the reply reader has checked: each call gives the next text.
+// Walks a text list that a reply reader has checked: each call gives the next text. The walk
+// stays inside the checked bytes whatever has been written over them since: a text whose zero
+// byte has gone ends with them, and any text after that is empty.
 std::string_view next_text(TextList& list);
 
 }  // namespace qm

@@ -43,7 +43,7 @@ bool exchange(bool written) {
     raise("Internal error: request too large for shared memory");
     return false;
   }
-  state().strings = TextList{};  // the request lies over them now
+  state().strings.clear();  // they belong to the reply before this request
   Channel& ch = channel();
   if (call(ch)) return true;
   raise(ch.call_error);
@@ -114,12 +114,12 @@ void hand_equilibrium(EquilibriumOut out) {
 void set_num_comps(int count) { state().compounds = count; }
 
 void next_string(TextOut out) {
-  TextList& strings = state().strings;
-  if (strings.count <= 0) {
+  TextCopy& strings = state().strings;
+  if (strings.left() <= 0) {
     raise("Internal error: no string to return");
     return;
   }
-  std::string_view text = next_text(strings);
+  std::string_view text = strings.next();
   *out.chars = text.data();
   *out.length = static_cast<int>(text.size());
 }
@@ -184,8 +184,11 @@ void compound_constant(const char* name, int* kind, int* row_length, const void*
     *row_length = compounds();
     *numbers = reply.numbers.bytes;
   } else {
+    if (!state().strings.take(mailbox(), reply.texts)) {
+      raise("Internal error: out of memory");
+      return;
+    }
     *strings = compounds();
-    state().strings = reply.texts;
   }
 }
 

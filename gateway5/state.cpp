@@ -30,6 +30,7 @@ void release_gateway() {
   delete[] s.phases;
   s.phases = nullptr;
   s.phase_capacity = 0;
+  s.strings.release();
 }
 
 }  // namespace qm

@@ -5,15 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "channel/catalogue.h"
+#include "channel/texts.h"
 
 namespace qm::gateway5 {
 
 struct State {
   std::int32_t compounds = 0;  // N, as the script last gave it
-  // The texts of the latest text-valued compound constant not yet fetched; emptied as soon as
-  // another request is written over them.
-  TextList strings;
+  // Copies of the texts of the latest text-valued compound constant not yet fetched; emptied as
+  // soon as another request is written.
+  TextCopy strings;
   // The phase numbers of the latest equilibrium reply; grows to the largest count seen.
   std::int32_t* phases = nullptr;
   std::int32_t phase_capacity = 0;

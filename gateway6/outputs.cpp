@@ -35,6 +35,27 @@ bool Outputs::strings(int rows, int cols, const char* const* texts) {
   return done(createMatrixOfString(c_.ctx, position(), rows, cols, texts));
 }
 
+bool Outputs::copied(bool taken) {
+  if (!taken) internal_error(c_);  // no storage for the copy
+  return taken;
+}
+
+bool Outputs::text(std::string_view value) {
+  TextCopy& copy = state().text_copy;
+  if (!copied(copy.take(mailbox(), value))) return false;
+  const char* chars = copy.next().data();
+  return strings(1, 1, &chars);
+}
+
+bool Outputs::texts(const TextList& list) {
+  TextCopy& copy = state().text_copy;
+  if (!copied(copy.take(mailbox(), list))) return false;
+  std::vector<const char*>& pointers = state().result_texts;
+  pointers.resize(static_cast<std::size_t>(copy.left()));
+  for (const char*& chars : pointers) chars = copy.next().data();
+  return strings(static_cast<int>(pointers.size()), 1, pointers.data());
+}
+
 bool create_block(Outputs& out, Block block, Reals values) {
   const int n = compounds();
   switch (block) {

@@ -27,10 +27,14 @@ class Outputs {
   bool int32(std::int32_t value);
   bool boolean(int value);
   bool strings(int rows, int cols, const char* const* texts);
-  bool text(const char* value) { return strings(1, 1, &value); }
+  // Texts checked in the mailbox, handed to Scilab from a copy taken by their checked length: a
+  // 1x1 text, or the list as a column.
+  bool text(std::string_view value);
+  bool texts(const TextList& list);
 
  private:
   bool done(SciErr err);
+  bool copied(bool taken);
   int position() const { return inputs_ + k_; }
 
   const Call& c_;

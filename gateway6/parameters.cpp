@@ -20,7 +20,7 @@ void get_parameter(const Call& c) {
     case kReal: out.real(value.real); break;
     case kInteger: out.int32(value.integer); break;
     case kBoolean: out.boolean(value.integer); break;
-    case kText: out.text(value.text.data()); break;
+    case kText: out.text(value.text); break;
   }
 }
 

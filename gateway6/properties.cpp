@@ -18,10 +18,7 @@ void get_compound_constant(const Call& c) {
     out.reals(1, compounds(), constant.numbers);
     return;
   }
-  std::vector<const char*>& texts = state().result_texts;
-  texts.resize(static_cast<std::size_t>(constant.texts.count));
-  for (const char*& text : texts) text = next_text(constant.texts).data();
-  out.strings(static_cast<int>(texts.size()), 1, texts.data());
+  out.texts(constant.texts);
 }
 
 static void state_property(const Call& c, bool (*request)(Mailbox, std::string_view, double)) {
@@ -77,7 +74,7 @@ void get_property_unit_of_measure(const Call& c) {
   std::string_view property, unit;
   if (!read_string(c, 1, 0, property)) return;
   if (!transact(c, request::unit_of_measure(mailbox(), property)) || !parsed(c, reply::text(mailbox(), unit))) return;
-  Outputs(c).text(unit.data());
+  Outputs(c).text(unit);
 }
 
 }  // namespace qm::gw

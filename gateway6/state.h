@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "channel/texts.h"
+
 namespace qm::gw {
 
 struct GatewayState {
@@ -14,6 +16,7 @@ struct GatewayState {
   std::vector<char> text[3];              // single-string arguments; each only grows
   std::vector<const char*> result_texts;  // addresses of the texts of a string result
   std::vector<std::string> report_lines;  // setReport's lines
+  TextCopy text_copy;                     // texts of the latest reply, copied out of the mailbox
   struct {
     std::vector<wchar_t> area;
     std::vector<int> lengths;

@@ -8,7 +8,7 @@ namespace qm::gw {
 void get_unit_operation_name(const Call& c) {
   std::string_view name;
   if (!transact(c, request::unit_operation_name(mailbox())) || !parsed(c, reply::text(mailbox(), name))) return;
-  Outputs(c).text(name.data());
+  Outputs(c).text(name);
 }
 
 static void count(const Call& c, bool fits) {

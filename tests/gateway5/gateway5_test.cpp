@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -64,7 +65,7 @@ class Gateway5 : public ::testing::Test {
     qm::release_gateway();
     qm::gateway5::State& s = qm::gateway5::state();
     s.compounds = 0;
-    s.strings = {};
+    s.strings.clear();
     disconnect();
   }
   void TearDown() override {
@@ -80,8 +81,8 @@ class Gateway5 : public ::testing::Test {
     qm::set_up(ch, "/nonexistent/qm-gateway5/ID");
   }
 
-  void serve(std::vector<Bytes> replies, std::size_t mailbox_size = 8192) {
-    host_ = std::make_unique<ScriptedHost>(std::move(replies), mailbox_size);
+  void serve(std::vector<Bytes> replies, std::size_t mailbox_size = 8192, bool races = false) {
+    host_ = std::make_unique<ScriptedHost>(std::move(replies), mailbox_size, races);
     qm::Channel& ch = qm::channel();
     qm::shut_down(ch);
     ch.init_error.clear();
@@ -310,6 +311,32 @@ TEST_F(Gateway5, StringsSurviveACallThatWroteNothing) {
   run(kSetProduct, {R(1), R(0), M(1, 1, {1}), T("T"), R(1), T("P"), R(2)});  // wrong count: nothing written
   EXPECT_EQ(run(kGetNextString, {}), std::vector<Value>{T("a")});
   EXPECT_EQ(requests().size(), 1u);
+}
+
+// The host writes over the mailbox's last byte right after each reply, and the reply's last text
+// ends there. The texts, fetched one call later, are handed out as they were checked: never read
+// on past the mailbox, whatever the host has written since.
+TEST_F(Gateway5, TextsAreHandedOutAsCheckedWhileTheHostWritesOverTheMailbox) {
+  constexpr std::size_t kBox = 4096;
+  constexpr int kRounds = 200;  // the host keeps a copy of each request in a pipe (256 slots) until the end
+  const std::string last(kBox - 16, 'C');
+  const Bytes reply = Build().i32(0).i32(1).text("water").text("").text(last);
+  ASSERT_EQ(reply.size(), kBox);
+  serve(std::vector<Bytes>(kRounds, reply), kBox, true);
+  set_compounds(3);
+  int refused = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    run(kGetCompConstant, {T("name")}, 3);
+    if (!standin::errors().empty()) {  // the host was faster than the check
+      EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, "Internal error: invalid reply from unit operation"}}));
+      ++refused;
+      continue;
+    }
+    for (const std::string& expected : {std::string("water"), std::string(), last})
+      ASSERT_EQ(run(kGetNextString, {}), std::vector<Value>{T(expected)});
+  }
+  std::printf("[ figures  ] racing host: %d of %d replies refused, the others read as checked\n", refused, kRounds);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -546,13 +573,29 @@ TEST_F(Gateway5, ThePhaseNumberBufferGrowsOnlyWhenNeededAndIsReleasedAtUnload) {
 }
 
 TEST_F(Gateway5, AFailedAllocationIsReported) {
-  serve({equilibrium_reply({1, 2})});
-  set_compounds(1);
+  struct Case {
+    const char* what;
+    Bytes reply;
+    int index;
+    std::vector<Value> args;
+  } cases[] = {
+      {"the phase-number buffer", equilibrium_reply({1, 2}), kFeedEquilibrium, {R(1)}},
+      {"the copy of a constant's texts", Build().i32(0).i32(1).text("water"), kGetCompConstant, {T("name")}},
+  };
   allocation::Failure arrays;
   arrays.arrays_only = true;
-  EXPECT_EQ(run_failing(arrays, kFeedEquilibrium, {R(1)}).size(), 1u);  // the argument, no result
-  EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, "Internal error: out of memory"}}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qm::release_gateway();
+    serve({c.reply});
+    set_compounds(1);
+    EXPECT_EQ(run_failing(arrays, c.index, c.args).size(), 1u);  // the argument, no result
+    EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, "Internal error: out of memory"}}));
+    requests();
+  }
   EXPECT_EQ(qm::gateway5::state().phase_capacity, 0);
+  run(kGetNextString, {});
+  EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, "Internal error: no string to return"}}));
 }
 
 // A failure in the gateway's own text and error paths (a text growing its buffer) becomes a Scilab

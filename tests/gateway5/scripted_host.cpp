@@ -55,8 +55,8 @@ bool parent_gone(int done) {
   return ::poll(&p, 1, 0) > 0;  // readable only at end of file: we never write to it
 }
 
-[[noreturn]] void serve(const std::string& dir, std::size_t size, const std::vector<Bytes>& replies, int ready,
-                        int done, int requests) {
+[[noreturn]] void serve(const std::string& dir, std::size_t size, const std::vector<Bytes>& replies, bool races,
+                        int ready, int done, int requests) {
   int status = 0;
   try {
     qm::host::HostChannel host(dir, size);
@@ -77,6 +77,7 @@ bool parent_gone(int done) {
         qm::host::write_error(mb, 1, "unexpected request");
       }
       host.send_reply();
+      if (races) static_cast<volatile unsigned char*>(mb.base)[mb.size - 1] = 'x';
     }
   } catch (const std::exception&) {
     status = 1;
@@ -86,19 +87,21 @@ bool parent_gone(int done) {
 
 }  // namespace
 
-ScriptedHost::ScriptedHost(std::vector<Bytes> replies, std::size_t mailbox_size) {
+ScriptedHost::ScriptedHost(std::vector<Bytes> replies, std::size_t mailbox_size, bool races) {
   char pattern[] = "/tmp/qm-gateway5-XXXXXX";
   if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
   dir_ = pattern;
   id_path_ = dir_ + "/ID";
   int ready[2], done[2], requests[2];
   if (::pipe(ready) || ::pipe(done) || ::pipe(requests)) throw std::runtime_error("pipe failed");
+  // Room for the copies of a few hundred requests, which are read only at the end.
+  ::fcntl(requests[1], F_SETPIPE_SZ, 1 << 20);
   child_ = ::fork();
   if (child_ == 0) {
     ::close(ready[0]);
     ::close(done[1]);
     ::close(requests[0]);
-    serve(dir_, mailbox_size, replies, ready[1], done[0], requests[1]);
+    serve(dir_, mailbox_size, replies, races, ready[1], done[0], requests[1]);
   }
   ::close(ready[1]);
   ::close(done[0]);

@@ -26,7 +26,9 @@ struct Build {
 
 class ScriptedHost {
  public:
-  ScriptedHost(std::vector<Bytes> replies, std::size_t mailbox_size);
+  // A racing host (races) writes over the mailbox's last byte right after each reply is signalled,
+  // as a peer that breaks the contract may.
+  ScriptedHost(std::vector<Bytes> replies, std::size_t mailbox_size, bool races = false);
   ~ScriptedHost();
   ScriptedHost(const ScriptedHost&) = delete;
   ScriptedHost& operator=(const ScriptedHost&) = delete;
