@@ -86,7 +86,9 @@ TEST(TextsAfterARewrite, ACopyTakenWhenCheckedKeepsTheTextsWhateverComesAfter) {
         EXPECT_FALSE(box.inside(text));              // read from the copy
         texts.emplace_back(text);
       }
-      if (!rewrite_first || r.keeps_texts) EXPECT_EQ(texts, kChecked);
+      if (!rewrite_first || r.keeps_texts) {
+        EXPECT_EQ(texts, kChecked);
+      }
     }
   }
 }
