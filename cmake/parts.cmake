@@ -1,3 +1,14 @@
+# The sanitizer build (QM_SANITIZE, preset "asan", build/asan): AddressSanitizer and
+# UndefinedBehaviorSanitizer over what runs without Scilab and Windows (the channel, the host, the
+# Scilab 5 gateway over its stand-in runtime, modscan's pass) and their tests. Every finding stops
+# the program, so that it fails its test.
+option(QM_SANITIZE "ASan and UBSan build of the unit and host tests only" OFF)
+if(QM_SANITIZE)
+  set(QM_NO_WINDOWS ON)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Where the native build puts its 64-bit Windows build (below), known before the parts whose tests
 # run that build under Wine are added.
 if(NOT WIN32 AND NOT QM_NO_WINDOWS)
@@ -5,9 +16,13 @@ if(NOT WIN32 AND NOT QM_NO_WINDOWS)
 endif()
 
 # The parts of the tree, in dependency order. Each decides itself what it builds on this platform.
-# scripts/run-example.sh asks only for the few that running a script needs.
+# scripts/run-example.sh asks only for the few that running a script needs; the sanitizer build for
+# those that its tests need.
 set(QM_PARTS channel host gateway6 help gateway5 modscan windows installer tests bench fuzz CACHE STRING
     "the parts of the tree to build")
+if(QM_SANITIZE)
+  set(QM_PARTS channel host gateway5 modscan tests)
+endif()
 foreach(part ${QM_PARTS})
   if(EXISTS ${CMAKE_SOURCE_DIR}/${part}/CMakeLists.txt)
     add_subdirectory(${part})

@@ -5,4 +5,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 cd build
-ctest --output-on-failure --timeout 600 "$@"
+# Every test of the native build, then the unit and host tests again as built with AddressSanitizer
+# and UndefinedBehaviorSanitizer (build/asan, label "sanitize"); the arguments select in both.
+status=0
+ctest --output-on-failure --timeout 600 "$@" || status=$?
+ctest --test-dir asan --output-on-failure --timeout 600 "$@" || status=$?
+exit $status
