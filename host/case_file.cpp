@@ -138,9 +138,9 @@ std::size_t block(std::int32_t shape, std::size_t n) { return shape == 0 ? 1 : s
 
 Shaped value(const Node& v, std::size_t n) {
   const Json& j = v.json();
-  if (j.is_number()) return Shaped{0, {j.get<double>()}, {}};
-  if (j.is_array() && j.size() == n && v.all_numbers()) return Shaped{1, j.get<std::vector<double>>(), {}};
-  if (v.is_matrix(n)) return Shaped{2, v.matrix(n), {}};
+  if (j.is_number()) return Shaped{0, {j.get<double>()}, {}, {}};
+  if (j.is_array() && j.size() == n && v.all_numbers()) return Shaped{1, j.get<std::vector<double>>(), {}, {}};
+  if (v.is_matrix(n)) return Shaped{2, v.matrix(n), {}, {}};
   if (j.is_object() && j.contains("shape")) {
     v.object({"shape", "values"});
     Shaped s;
@@ -166,10 +166,16 @@ Shaped pair_value(const Node& v, std::size_t n) {
   if (j.is_object()) {
     v.object({"first", "second"});
     Node first = v["first"], second = v["second"];
-    if (first.is_matrix(n)) return Shaped{4, first.matrix(n), second.matrix(n)};
-    return Shaped{3, first.numbers(n, "one per compound"), second.numbers(n, "one per compound")};
+    if (first.is_matrix(n)) return Shaped{4, first.matrix(n), second.matrix(n), {}};
+    return Shaped{3, first.numbers(n, "one per compound"), second.numbers(n, "one per compound"), {}};
   }
   Shaped s = value(v, n);
+  return s;
+}
+
+// A property answer with its mailbox form for the request code that asks for it.
+Shaped with_reply(Shaped s, std::int32_t code) {
+  s.reply = prepare_reply(code, code == kTwoPhaseProperty ? two_phase_reply(s) : shaped_reply(s));
   return s;
 }
 
@@ -220,6 +226,7 @@ EquilibriumAnswer equilibrium(const Node& v, const Case& c, std::size_t n) {
   std::vector<double> state = v["state"].numbers(2, "the two scalars of the equilibrium state");
   e.state[0] = state[0];
   e.state[1] = state[1];
+  e.reply = prepare_reply(kEquilibrium, equilibrium_reply(e));
   return e;
 }
 
@@ -316,9 +323,10 @@ Expected expected(const Node& v, std::size_t mailbox) {
     return e;
   }
   e.reply = v.has("reply") ? v["reply"].json() : Json::object();
+  e.prepared = prepare_reply(e.match.code, e.reply);
   std::vector<unsigned char> scratch(mailbox);
   std::string error;
-  if (!write_reply(Mailbox{scratch.data(), scratch.size()}, e.match.code, e.reply, error))
+  if (!write_reply(Mailbox{scratch.data(), scratch.size()}, Reply::of(e.prepared), error))
     (v.has("reply") ? v["reply"] : v).fail("not a reply to request " + std::to_string(e.match.code) + " (" +
                                            request_name(e.match.code) + "): " + error);
   return e;
@@ -407,7 +415,9 @@ Case parse_case(const std::string& text, const std::string& file) {
   if (top.has("feeds")) {
     top["feeds"].each([&](const std::string& key, const Node& feed) {
       auto& properties = c.feeds[number_key(top["feeds"], key, "feed number")];
-      feed.each([&](const std::string& property, const Node& v) { properties[property] = value(v, n); });
+      feed.each([&](const std::string& property, const Node& v) {
+        properties[property] = with_reply(value(v, n), kFeedProperty);
+      });
     });
   }
   if (!c.feed_count && top.has("feeds")) c.feed_count = static_cast<std::int32_t>(c.feeds.size());
@@ -423,6 +433,7 @@ Case parse_case(const std::string& text, const std::string& file) {
         v.fail("expected a list of " + std::to_string(n) + " numbers or " + std::to_string(n) +
                " texts (one per compound), got " + v.describe());
       }
+      c.constant_replies[name] = prepare_reply(kCompoundConstant, c.constants[name]);
     });
   }
 
@@ -433,14 +444,14 @@ Case parse_case(const std::string& text, const std::string& file) {
 
   if (top.has("single phase")) {
     top["single phase"].each([&](const std::string& property, const Node& phases) {
-      phases.each([&](const std::string& phase, const Node& v) { c.single_phase[property][phase] = value(v, n); });
+      phases.each([&](const std::string& phase, const Node& v) { c.single_phase[property][phase] = with_reply(value(v, n), kSinglePhaseProperty); });
     });
   }
   if (top.has("two phase")) {
     top["two phase"].each([&](const std::string& property, const Node& first) {
       first.each([&](const std::string& phase1, const Node& second) {
         second.each([&](const std::string& phase2, const Node& v) {
-          c.two_phase[property][phase1][phase2] = pair_value(v, n);
+          c.two_phase[property][phase1][phase2] = with_reply(pair_value(v, n), kTwoPhaseProperty);
         });
       });
     });

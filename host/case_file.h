@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/reply.h"
 #include "host/request.h"
 
 namespace qm::host {
@@ -18,11 +19,16 @@ struct CaseError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Maps by name are searched with the request's texts as they lie in the mailbox.
+template <class T>
+using ByName = std::map<std::string, T, std::less<>>;
+
 // A property answer in reply form: shape code (or order code) and the reals as sent.
 struct Shaped {
   std::int32_t code = 0;
   std::vector<double> values;   // as sent, column-major
   std::vector<double> second;   // two-phase orders 3 and 4
+  Prepared reply;               // the same in mailbox form
 };
 
 // A T- or P-dependent property: N values, constant or tabulated over increasing points.
@@ -40,13 +46,14 @@ struct PhaseAnswer {
 struct EquilibriumAnswer {
   std::vector<PhaseAnswer> phases;
   double state[2] = {0, 0};
+  Prepared reply;  // the same in mailbox form
 };
 
 struct EquilibriumEntry {
   std::string names[2];
   std::optional<std::vector<double>> values;  // the two specification values, when they must match
   std::optional<EquilibriumAnswer> answer;
-  std::map<std::string, double> properties;
+  ByName<double> properties;
 };
 
 struct Parameter {
@@ -74,7 +81,8 @@ struct Expected {
   Match match;
   std::int32_t status = 0;
   std::string text;
-  Json reply;  // record form, for status 0
+  Json reply;        // record form, for status 0
+  Prepared prepared;  // the same in mailbox form
 };
 
 struct Case {
@@ -84,15 +92,16 @@ struct Case {
   std::int32_t n = 0;
   std::vector<std::string> compounds;  // empty when only the count was given
   std::vector<std::string> phases;
-  std::map<std::int32_t, std::map<std::string, Shaped>> feeds;
-  std::map<std::string, Json> constants;  // reply form of request 6
-  std::map<std::string, Curve> t_dependent, p_dependent;
-  std::map<std::string, std::map<std::string, Shaped>> single_phase;  // property, phase
-  std::map<std::string, std::map<std::string, std::map<std::string, Shaped>>> two_phase;  // property, phase 1, phase 2
-  std::map<std::string, std::string> units;
+  std::map<std::int32_t, ByName<Shaped>> feeds;
+  ByName<Json> constants;                // reply form of request 6
+  ByName<Prepared> constant_replies;     // the same in mailbox form
+  ByName<Curve> t_dependent, p_dependent;
+  ByName<ByName<Shaped>> single_phase;  // property, phase
+  ByName<ByName<ByName<Shaped>>> two_phase;  // property, phase 1, phase 2
+  ByName<std::string> units;
   std::map<std::int32_t, EquilibriumAnswer> feed_equilibrium;
   std::vector<EquilibriumEntry> equilibrium;
-  std::map<std::string, Parameter> parameters;
+  ByName<Parameter> parameters;
   std::vector<Injection> inject;
   std::optional<std::vector<Expected>> strict;
   std::size_t mailbox = 1 << 20;

@@ -1,8 +1,10 @@
 #include "host/reply.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "channel/catalogue.h"
+#include "host/case_file.h"
 
 namespace qm::host {
 
@@ -131,23 +133,80 @@ Json list(const Reals& values) {
 
 }  // namespace
 
-bool write_reply(Mailbox mb, std::int32_t code, const Json& reply, std::string& error) {
+Prepared prepare_reply(std::int32_t code, const Json& reply) {
+  Prepared p;
   try {
-    Writer measure(nullptr, mb.size);
-    measure.i32(0);
+    Writer measure(nullptr, SIZE_MAX);
     payload(measure, code, reply);
-    if (!measure.ok()) {
-      error = "the reply does not fit in the mailbox (" + std::to_string(mb.size) + " bytes)";
-      return false;
-    }
-    Writer w(mb.base, mb.size);
-    w.i32(0);
+    p.payload.resize(measure.position());
+    Writer w(reinterpret_cast<unsigned char*>(p.payload.data()), p.payload.size());
     payload(w, code, reply);
-    return true;
   } catch (const FormError& e) {
-    error = e.what();
+    p.payload.clear();
+    p.error = e.what();
+  }
+  return p;
+}
+
+bool write_reply(Mailbox mb, const Reply& reply, std::string& error) {
+  using Kind = Reply::Kind;
+  if (reply.kind == Kind::prepared && !reply.prepared->error.empty()) {
+    error = reply.prepared->error;
     return false;
   }
+  std::size_t size = 0;
+  switch (reply.kind) {
+    case Kind::none: break;
+    case Kind::prepared: size = reply.prepared->payload.size(); break;
+    case Kind::row:
+    case Kind::interpolated: size = 8 * reply.row->size(); break;
+    case Kind::parameter:
+      size = 4;
+      switch (reply.parameter->type) {
+        case kReal: size += 8; break;
+        case kInteger:
+        case kBoolean: size += 4; break;
+        case kText: size += reply.parameter->text.size() + 1; break;
+        default: break;  // an unknown type travels alone
+      }
+      break;
+    case Kind::real: size = 8; break;
+    case Kind::count: size = 4; break;
+    case Kind::text: size = reply.text.size() + 1; break;
+  }
+  if (mb.size < 4 || size > mb.size - 4) {
+    error = "the reply does not fit in the mailbox (" + std::to_string(mb.size) + " bytes)";
+    return false;
+  }
+  Writer w(mb.base, mb.size);
+  w.i32(0);
+  switch (reply.kind) {
+    case Kind::none: break;
+    case Kind::prepared: w.chars(reply.prepared->payload); break;
+    case Kind::row:  // the doubles' bytes as they lie in memory: the mailbox's form on our targets
+      w.chars(std::string_view(reinterpret_cast<const char*>(reply.row->data()), 8 * reply.row->size()));
+      break;
+    case Kind::interpolated:
+      for (std::size_t j = 0; j < reply.row->size(); ++j)
+        w.real((*reply.row)[j] + reply.t * ((*reply.next)[j] - (*reply.row)[j]));
+      break;
+    case Kind::parameter: {
+      const Parameter& p = *reply.parameter;
+      w.i32(p.type);
+      switch (p.type) {
+        case kReal: w.real(p.real); break;
+        case kInteger:
+        case kBoolean: w.i32(p.integer); break;
+        case kText: w.text(p.text); break;
+        default: break;
+      }
+      break;
+    }
+    case Kind::real: w.real(reply.real); break;
+    case Kind::count: w.i32(reply.count); break;
+    case Kind::text: w.text(reply.text); break;
+  }
+  return true;
 }
 
 Json decode_reply(Mailbox mb, std::int32_t code, std::int32_t n) {
@@ -156,7 +215,7 @@ Json decode_reply(Mailbox mb, std::int32_t code, std::int32_t n) {
   switch (code) {
     case kFeedProperty:
     case kSinglePhaseProperty: {
-      Shaped s;
+      qm::Shaped s;
       if ((parse = reply::shaped(mb, n, s)) == Parse::ok) {
         out["shape"] = s.shape;
         out["values"] = list(s.values);
@@ -164,7 +223,7 @@ Json decode_reply(Mailbox mb, std::int32_t code, std::int32_t n) {
       break;
     }
     case kGetParameter: {
-      Parameter p;
+      qm::Parameter p;
       parse = reply::parameter(mb, p);
       if (parse == Parse::unknown_code) {
         out["value type"] = p.type;

@@ -1,22 +1,58 @@
-// Replies in the form of the traffic record: a JSON object per reply layout ({"shape", "values"},
-// {"value type", "value"}, ...), written into the mailbox with the bounded writer and read back
-// with the catalogue's readers. Case answers and strict-mode replies both go through here.
+// Replies. A case holds them in the form of the traffic record, a JSON object per reply layout
+// ({"shape", "values"}, {"value type", "value"}, ...); they are turned into mailbox form once, when
+// the case is loaded, so that serving a request only copies bytes. The record reads each reply back
+// from the mailbox with the catalogue's readers, in the same form.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "channel/mailbox.h"
 #include "host/request.h"
 
 namespace qm::host {
 
-// Writes status 0 and the payload of a reply to request `code`. False with a reason when the
-// form does not suit the code or the reply does not fit in the mailbox; then nothing is written.
-bool write_reply(Mailbox mb, std::int32_t code, const Json& reply, std::string& error);
+struct Parameter;
+
+// A reply's payload (what follows status 0) in mailbox form; error says why the record form does
+// not suit its request code, and then there is no payload.
+struct Prepared {
+  std::string payload;
+  std::string error;
+};
+
+Prepared prepare_reply(std::int32_t code, const Json& reply);
+
+// A status-0 reply as the responder finds it, written with no allocation: prepared bytes, or a
+// value computed for the request (an interpolated row, a parameter as it stands now).
+struct Reply {
+  enum class Kind : std::uint8_t { none, prepared, row, interpolated, parameter, real, count, text };
+  Kind kind = Kind::none;
+  const Prepared* prepared = nullptr;
+  const std::vector<double>* row = nullptr;   // row, and the first row of interpolated
+  const std::vector<double>* next = nullptr;  // interpolated: row + t * (next - row)
+  double t = 0;
+  const Parameter* parameter = nullptr;
+  double real = 0;
+  std::int32_t count = 0;
+  std::string_view text;
+
+  static Reply of(const Prepared& p) {
+    Reply r;
+    r.kind = Kind::prepared;
+    r.prepared = &p;
+    return r;
+  }
+};
+
+// Writes status 0 and the payload. False with a reason when the reply does not suit its code or
+// does not fit in the mailbox; then nothing is written.
+bool write_reply(Mailbox mb, const Reply& reply, std::string& error);
 
 // The status-0 reply lying in the mailbox, read with the catalogue's readers for compound count
-// n, in the same form; a reply the readers refuse gives {"malformed": true}.
+// n, in record form; a reply the readers refuse gives {"malformed": true}.
 Json decode_reply(Mailbox mb, std::int32_t code, std::int32_t n);
 
 }  // namespace qm::host

@@ -6,30 +6,27 @@ namespace qm::host {
 
 namespace {
 
-// Reads named fields into a JSON object; the first field that would leave the mailbox is kept so
+// Reads named fields into the request; the first field that would leave the mailbox is kept so
 // that the error can name it.
 class Fields {
  public:
-  Fields(Mailbox mb, Json& out) : r_(mb.base, mb.size, 4), out_(out) {}
+  Fields(Mailbox mb, Request& out) : r_(mb.base, mb.size, 4), out_(out) {}
 
   void i32(const char* name) {
-    std::int32_t value;
-    if (r_.i32(value)) out_[name] = value; else fail(name);
+    Field& f = add(name, Field::Kind::integer);
+    if (!r_.i32(f.integer)) fail(name);
   }
   void real(const char* name) {
-    double value;
-    if (r_.real(value)) out_[name] = value; else fail(name);
+    Field& f = add(name, Field::Kind::real);
+    if (!r_.real(f.real)) fail(name);
   }
   void reals(const char* name, std::int32_t n) {
-    Reals values;
-    if (!r_.reals(static_cast<std::uint64_t>(n), values)) return fail(name);
-    Json list = Json::array();
-    for (std::size_t i = 0; i < values.count; ++i) list.push_back(values.at(i));
-    out_[name] = std::move(list);
+    Field& f = add(name, Field::Kind::reals);
+    if (!r_.reals(static_cast<std::uint64_t>(n), f.reals)) fail(name);
   }
   void text(const char* name) {
-    std::string_view value;
-    if (r_.text(value)) out_[name] = std::string(value); else fail(name);
+    Field& f = add(name, Field::Kind::text);
+    if (!r_.text(f.text)) fail(name);
   }
   void specifications() {
     real("first specification value");
@@ -38,33 +35,58 @@ class Fields {
     text("second specification name");
   }
   // The value type just read, if any.
-  std::int32_t last_int(const char* name) const {
-    return out_.contains(name) ? out_[name].get<std::int32_t>() : -1;
-  }
+  std::int32_t last_int() const { return ok() ? out_.fields[out_.count - 1].integer : -1; }
 
   bool ok() const { return failed_ == nullptr; }
   const char* failed() const { return failed_; }
   std::size_t position() const { return r_.position(); }
 
  private:
+  Field& add(const char* name, Field::Kind kind) {
+    Field& f = out_.fields[out_.count++];
+    f.name = name;
+    f.kind = kind;
+    return f;
+  }
   void fail(const char* name) {
     if (!failed_) failed_ = name;
+    --out_.count;  // a field that could not be read is not part of the request
   }
   Reader r_;
-  Json& out_;
+  Request& out_;
   const char* failed_ = nullptr;
 };
+
+Json value_json(const Field& f) {
+  switch (f.kind) {
+    case Field::Kind::integer: return f.integer;
+    case Field::Kind::real: return f.real;
+    case Field::Kind::reals: {
+      Json list = Json::array();
+      for (std::size_t i = 0; i < f.reals.count; ++i) list.push_back(f.reals.at(i));
+      return list;
+    }
+    case Field::Kind::text: return std::string(f.text);
+  }
+  return nullptr;
+}
+
+Json lines_json(const Request& request) { return request.report_lines ? Json(*request.report_lines) : Json(nullptr); }
+
+constexpr std::string_view kReportLines = "report lines";
 
 }  // namespace
 
 bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error) {
-  out = Request{};
+  out.count = 0;
+  out.has_report_lines = false;
+  out.report_lines.reset();
   Reader code(mb.base, mb.size, 0);
   if (!code.i32(out.code)) {
     error = "the mailbox is too small to hold a request code";
     return false;
   }
-  Fields f(mb, out.fields);
+  Fields f(mb, out);
   switch (out.code) {
     case kFeedProperty:
       f.i32("feed number");
@@ -81,7 +103,7 @@ bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error
     case kSetParameter:
       f.text("parameter name");
       f.i32("value type");
-      switch (f.last_int("value type")) {
+      switch (f.last_int()) {
         case kReal: f.real("value"); break;
         case kInteger:
         case kBoolean: f.i32("value"); break;
@@ -140,6 +162,38 @@ bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error
   }
   out.length = f.position();
   return true;
+}
+
+const Field* Request::find(std::string_view name) const {
+  for (std::size_t i = 0; i < count; ++i)
+    if (name == fields[i].name) return &fields[i];
+  return nullptr;
+}
+
+Json fields_json(const Request& request) {
+  Json out = Json::object();
+  for (std::size_t i = 0; i < request.count; ++i) out[request.fields[i].name] = value_json(request.fields[i]);
+  if (request.has_report_lines) out[std::string(kReportLines)] = lines_json(request);
+  return out;
+}
+
+bool field_equals(const Request& request, const std::string& name, const Json& value) {
+  if (request.has_report_lines && name == kReportLines) return value == lines_json(request);
+  const Field* f = request.find(name);
+  if (!f) return false;
+  // Numbers compare as the record's JSON compares them (an integer equals the same real); making a
+  // number-valued JSON allocates nothing.
+  switch (f->kind) {
+    case Field::Kind::integer: return value == Json(f->integer);
+    case Field::Kind::real: return value == Json(f->real);
+    case Field::Kind::text: return value.is_string() && value.get_ref<const std::string&>() == f->text;
+    case Field::Kind::reals:
+      if (!value.is_array() || value.size() != f->reals.count) return false;
+      for (std::size_t i = 0; i < f->reals.count; ++i)
+        if (value[i] != Json(f->reals.at(i))) return false;
+      return true;
+  }
+  return false;
 }
 
 std::string hex(const unsigned char* bytes, std::size_t count) {

@@ -28,52 +28,50 @@ const char* type_name(std::int32_t type) {
   }
 }
 
-Json parameter_json(const Parameter& p) {
-  switch (p.type) {
-    case kReal: return p.real;
-    case kInteger: return p.integer;
-    case kBoolean: return p.integer != 0;
-    case kText: return p.text;
-    default: return nullptr;
-  }
-}
-
-Json parameter_reply(const Parameter& p) {
-  Json reply{{"value type", p.type}};
-  switch (p.type) {
-    case kReal: reply["value"] = p.real; break;
-    case kInteger:
-    case kBoolean: reply["value"] = p.integer; break;
-    case kText: reply["value"] = p.text; break;
-    default: break;
-  }
-  return reply;
-}
-
-// The N values of a curve at x, interpolated linearly; false outside the table.
-bool interpolate(const Curve& curve, double x, std::vector<double>& out) {
+// Where x lies in a curve's table: the row, or the two rows and the fraction between them; false
+// outside the table.
+bool locate(const Curve& curve, double x, Reply& out) {
   if (curve.at.empty()) {
-    out = curve.values.front();
+    out.kind = Reply::Kind::row;
+    out.row = &curve.values.front();
     return true;
   }
   if (!(x >= curve.at.front() && x <= curve.at.back())) return false;
   std::size_t i = 1;
   while (i < curve.at.size() && curve.at[i] < x) ++i;
   if (i == curve.at.size() || curve.at[i - 1] == x) {
-    out = curve.values[i - 1];
+    out.kind = Reply::Kind::row;
+    out.row = &curve.values[i - 1];
     return true;
   }
-  double t = (x - curve.at[i - 1]) / (curve.at[i] - curve.at[i - 1]);
-  out.resize(curve.values[i].size());
-  for (std::size_t j = 0; j < out.size(); ++j)
-    out[j] = curve.values[i - 1][j] + t * (curve.values[i][j] - curve.values[i - 1][j]);
+  out.kind = Reply::Kind::interpolated;
+  out.row = &curve.values[i - 1];
+  out.next = &curve.values[i];
+  out.t = (x - curve.at[i - 1]) / (curve.at[i] - curve.at[i - 1]);
   return true;
 }
 
 bool close(double a, double b) { return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); }
 
+std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 std::string describe(std::int32_t code, const Json& fields) {
-  return std::string(request_name(code)) + " (" + std::to_string(code) + ") " + fields.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return std::string(request_name(code)) + " (" + std::to_string(code) + ") " + dump(fields);
+}
+
+std::string text(std::string_view view) { return std::string(view); }
+
+Reply count_reply(std::int32_t count) {
+  Reply r;
+  r.kind = Reply::Kind::count;
+  r.count = count;
+  return r;
+}
+Reply text_reply(std::string_view text) {
+  Reply r;
+  r.kind = Reply::Kind::text;
+  r.text = text;
+  return r;
 }
 
 std::vector<std::string> read_lines(const std::string& path, bool& found) {
@@ -93,12 +91,20 @@ std::vector<std::string> read_lines(const std::string& path, bool& found) {
 
 }  // namespace
 
+Json parameter_json(const Parameter& p) {
+  switch (p.type) {
+    case kReal: return p.real;
+    case kInteger: return p.integer;
+    case kBoolean: return p.integer != 0;
+    case kText: return p.text;
+    default: return nullptr;
+  }
+}
+
 bool matches(const Match& match, const Request& request) {
   if (match.code != request.code) return false;
-  for (auto it = match.fields.begin(); it != match.fields.end(); ++it) {
-    auto field = request.fields.find(it.key());
-    if (field == request.fields.end() || *field != it.value()) return false;
-  }
+  for (auto it = match.fields.begin(); it != match.fields.end(); ++it)
+    if (!field_equals(request, it.key(), it.value())) return false;
   return true;
 }
 
@@ -117,14 +123,15 @@ Answer Responder::answer(Request& request) {
   if (request.code == kReport) {
     bool found = false;
     std::vector<std::string> lines = read_lines(workdir_ + "/Report.txt", found);
-    request.fields["report lines"] = found ? Json(lines) : Json(nullptr);
+    request.has_report_lines = true;
+    if (found) request.report_lines = std::move(lines);
   }
   Answer a;
   bool injected = false;
   for (Injection& injection : case_.inject) {
     if (injection.times == 0 || !matches(injection.match, request)) continue;
     if (injection.times > 0) --injection.times;
-    if (injection.status) a = Answer{injection.status, injection.text, Json::object(), 0};
+    if (injection.status) a = Answer{injection.status, injection.text, Reply{}, 0};
     else a = case_.strict ? from_strict(request) : from_case(request);
     a.delay = injection.delay;
     injected = true;
@@ -136,26 +143,27 @@ Answer Responder::answer(Request& request) {
 }
 
 void Responder::take_effects(const Request& request) {
-  const Json& f = request.fields;
   switch (request.code) {
     case kSetProduct: {
-      ProductSet& p = products_[f["product number"].get<std::int32_t>()];
-      p.value = f["argument 2"].get<double>();
-      p.composition = f["composition"].get<std::vector<double>>();
-      p.names[0] = f["first specification name"].get<std::string>();
-      p.names[1] = f["second specification name"].get<std::string>();
-      p.values[0] = f["first specification value"].get<double>();
-      p.values[1] = f["second specification value"].get<double>();
+      ProductSet& p = products_[request.integer("product number")];
+      p.value = request.real("argument 2");
+      Reals composition = request.reals("composition");
+      p.composition.resize(composition.count);
+      composition.copy_to(p.composition.data());
+      p.names[0] = request.text("first specification name");
+      p.names[1] = request.text("second specification name");
+      p.values[0] = request.real("first specification value");
+      p.values[1] = request.real("second specification value");
       ++p.times;
       break;
     }
     case kReport: {
-      Report r{f["report text"].get<std::string>(), std::nullopt};
-      if (!f["report lines"].is_null()) r.lines = f["report lines"].get<std::vector<std::string>>();
-      reports_.push_back(std::move(r));
+      Report& r = reports_.add();
+      r.text = request.text("report text");
+      r.lines = request.report_lines;
       break;
     }
-    case kLogMessage: logs_.push_back(f["message"].get<std::string>()); break;
+    case kLogMessage: logs_.add() = request.text("message"); break;
     default: break;
   }
 }
@@ -165,7 +173,7 @@ Answer Responder::from_strict(const Request& request) {
   Answer a;
   a.status = 1;
   if (next_expected_ >= list.size()) {
-    a.text = "strict mode: request #" + std::to_string(seq_) + ", " + describe(request.code, request.fields) +
+    a.text = "strict mode: request #" + std::to_string(seq_) + ", " + describe(request.code, fields_json(request)) +
              ", comes after the " + std::to_string(list.size()) + " expected requests";
     failures_.push_back(a.text);
     return a;
@@ -176,20 +184,20 @@ Answer Responder::from_strict(const Request& request) {
     if (e.match.code != request.code) {
       diff = "expected " + describe(e.match.code, e.match.fields);
     } else {
+      Json fields = fields_json(request);
       for (auto it = e.match.fields.begin(); it != e.match.fields.end(); ++it) {
-        auto field = request.fields.find(it.key());
+        auto field = fields.find(it.key());
         if (!diff.empty()) diff += "; ";
-        if (field == request.fields.end()) {
+        if (field == fields.end()) {
           diff += "'" + it.key() + "' is not a field of this request";
         } else if (*field != it.value()) {
-          diff += "'" + it.key() + "' is " + field->dump(-1, ' ', false, Json::error_handler_t::replace) +
-                  ", expected " + it.value().dump(-1, ' ', false, Json::error_handler_t::replace);
+          diff += "'" + it.key() + "' is " + dump(*field) + ", expected " + dump(it.value());
         } else {
           diff.resize(diff.size() - 2);
         }
       }
     }
-    a.text = "strict mode: request #" + std::to_string(seq_) + ", " + describe(request.code, request.fields) +
+    a.text = "strict mode: request #" + std::to_string(seq_) + ", " + describe(request.code, fields_json(request)) +
              ", differs from expected request " + std::to_string(next_expected_ + 1) + ": " + diff;
     failures_.push_back(a.text);
     return a;
@@ -197,7 +205,7 @@ Answer Responder::from_strict(const Request& request) {
   ++next_expected_;
   a.status = e.status;
   a.text = e.text;
-  a.reply = e.reply;
+  a.reply = Reply::of(e.prepared);
   return a;
 }
 
@@ -211,22 +219,21 @@ void Responder::finish() {
 }
 
 Answer Responder::from_case(const Request& request) {
-  const Json& f = request.fields;
   Answer a;
   switch (request.code) {
     case kFeedProperty: {
-      auto feed = f["feed number"].get<std::int32_t>();
-      auto property = f["property name"].get<std::string>();
+      auto feed = request.integer("feed number");
+      auto property = request.text("property name");
       auto it = case_.feeds.find(feed);
       if (it == case_.feeds.end()) return missing("feed " + std::to_string(feed));
       auto value = it->second.find(property);
       if (value == it->second.end())
-        return missing("value for feed " + std::to_string(feed) + " property " + in_quotes(property));
-      a.reply = shaped_reply(value->second);
+        return missing("value for feed " + std::to_string(feed) + " property " + in_quotes(text(property)));
+      a.reply = Reply::of(value->second.reply);
       return a;
     }
     case kSetProduct: {
-      auto product = f["product number"].get<std::int32_t>();
+      auto product = request.integer("product number");
       if (case_.product_count && (product < 1 || product > *case_.product_count)) {
         a.status = 1;
         a.text = "product " + std::to_string(product) + " does not exist: the unit operation has " +
@@ -237,128 +244,144 @@ Answer Responder::from_case(const Request& request) {
     case kReport:
     case kLogMessage: return a;
     case kGetParameter: {
-      auto name = f["parameter name"].get<std::string>();
+      auto name = request.text("parameter name");
       auto it = case_.parameters.find(name);
-      if (it == case_.parameters.end()) return missing("parameter " + in_quotes(name));
-      a.reply = parameter_reply(it->second);
+      if (it == case_.parameters.end()) return missing("parameter " + in_quotes(text(name)));
+      a.reply.kind = Reply::Kind::parameter;
+      a.reply.parameter = &it->second;
       return a;
     }
     case kSetParameter: {
-      auto name = f["parameter name"].get<std::string>();
-      auto type = f["value type"].get<std::int32_t>();
+      auto name = request.text("parameter name");
+      auto type = request.integer("value type");
       auto it = case_.parameters.find(name);
-      if (it == case_.parameters.end()) return missing("parameter " + in_quotes(name));
+      if (it == case_.parameters.end()) return missing("parameter " + in_quotes(text(name)));
       Parameter& p = it->second;
       if (p.type != type || type < kReal || type > kText) {
         a.status = 1;
-        a.text = "parameter " + in_quotes(name) + " is " + type_name(p.type) + "; setParameter gave " + type_name(type);
+        a.text = "parameter " + in_quotes(text(name)) + " is " + type_name(p.type) + "; setParameter gave " +
+                 type_name(type);
         return a;
       }
-      Json before = parameter_json(p);
+      ParameterWrite& w = writes_.add();
+      w.name = it->first;
+      w.before = p;
       switch (type) {
-        case kReal: p.real = f["value"].get<double>(); break;
+        case kReal: p.real = request.real("value"); break;
         case kInteger:
-        case kBoolean: p.integer = f["value"].get<std::int32_t>(); break;
-        case kText: p.text = f["value"].get<std::string>(); break;
+        case kBoolean: p.integer = request.integer("value"); break;
+        case kText: p.text = request.text("value"); break;
       }
-      writes_.push_back(ParameterWrite{name, before, parameter_json(p)});
+      w.after = p;
       return a;
     }
     case kCompoundConstant: {
-      auto name = f["constant name"].get<std::string>();
-      auto it = case_.constants.find(name);
-      if (it == case_.constants.end()) return missing("compound constant " + in_quotes(name));
-      a.reply = it->second;
+      auto name = request.text("constant name");
+      auto it = case_.constant_replies.find(name);
+      if (it == case_.constant_replies.end()) return missing("compound constant " + in_quotes(text(name)));
+      a.reply = Reply::of(it->second);
       return a;
     }
     case kTDependentProperty:
     case kPDependentProperty: {
       bool t = request.code == kTDependentProperty;
       const char* state = t ? "temperature" : "pressure";
-      auto property = f["property name"].get<std::string>();
-      double x = f[state].get<double>();
+      auto property = request.text("property name");
+      double x = request.real(state);
       const auto& curves = t ? case_.t_dependent : case_.p_dependent;
       auto it = curves.find(property);
-      if (it == curves.end()) return missing(std::string(state) + "-dependent property " + in_quotes(property));
-      std::vector<double> values;
-      if (!interpolate(it->second, x, values)) {
+      if (it == curves.end()) return missing(std::string(state) + "-dependent property " + in_quotes(text(property)));
+      if (!locate(it->second, x, a.reply)) {
         a.status = 1;
-        a.text = std::string(state) + " " + number(x) + " is outside the table of " + in_quotes(property) + " (" +
-                 number(it->second.at.front()) + " to " + number(it->second.at.back()) + ") in " + case_.file;
+        a.text = std::string(state) + " " + number(x) + " is outside the table of " + in_quotes(text(property)) +
+                 " (" + number(it->second.at.front()) + " to " + number(it->second.at.back()) + ") in " + case_.file;
         return a;
       }
-      a.reply = Json{{"values", values}};
       return a;
     }
     case kSinglePhaseProperty: {
-      auto property = f["property name"].get<std::string>();
-      auto phase = f["phase label"].get<std::string>();
+      auto property = request.text("property name");
+      auto phase = request.text("phase label");
       auto it = case_.single_phase.find(property);
-      if (it == case_.single_phase.end() || !it->second.count(phase))
-        return missing("single-phase property " + in_quotes(property) + " for phase " + in_quotes(phase));
-      a.reply = shaped_reply(it->second.at(phase));
+      const Shaped* found = nullptr;
+      if (it != case_.single_phase.end()) {
+        auto value = it->second.find(phase);
+        if (value != it->second.end()) found = &value->second;
+      }
+      if (!found)
+        return missing("single-phase property " + in_quotes(text(property)) + " for phase " + in_quotes(text(phase)));
+      a.reply = Reply::of(found->reply);
       return a;
     }
     case kTwoPhaseProperty: {
-      auto property = f["property name"].get<std::string>();
-      auto phase1 = f["first phase label"].get<std::string>();
-      auto phase2 = f["second phase label"].get<std::string>();
+      auto property = request.text("property name");
+      auto phase1 = request.text("first phase label");
+      auto phase2 = request.text("second phase label");
+      const Shaped* found = nullptr;
       auto it = case_.two_phase.find(property);
-      if (it == case_.two_phase.end() || !it->second.count(phase1) || !it->second.at(phase1).count(phase2))
-        return missing("two-phase property " + in_quotes(property) + " for phases " + in_quotes(phase1) + " and " +
-                       in_quotes(phase2));
-      a.reply = two_phase_reply(it->second.at(phase1).at(phase2));
+      if (it != case_.two_phase.end()) {
+        auto first = it->second.find(phase1);
+        if (first != it->second.end()) {
+          auto second = first->second.find(phase2);
+          if (second != first->second.end()) found = &second->second;
+        }
+      }
+      if (!found)
+        return missing("two-phase property " + in_quotes(text(property)) + " for phases " + in_quotes(text(phase1)) +
+                       " and " + in_quotes(text(phase2)));
+      a.reply = Reply::of(found->reply);
       return a;
     }
     case kUnitOfMeasure: {
-      auto property = f["property name"].get<std::string>();
+      auto property = request.text("property name");
       auto it = case_.units.find(property);
-      if (it == case_.units.end()) return missing("unit of measure for " + in_quotes(property));
-      a.reply = Json{{"unit", it->second}};
+      if (it == case_.units.end()) return missing("unit of measure for " + in_quotes(text(property)));
+      a.reply = text_reply(it->second);
       return a;
     }
     case kUnitOperationName:
       if (!case_.name) return missing("unit operation name (\"unit\": {\"name\": ...})");
-      a.reply = Json{{"name", *case_.name}};
+      a.reply = text_reply(*case_.name);
       return a;
     case kNumberOfFeeds:
       if (!case_.feed_count) return missing("number of feeds (\"unit\": {\"feeds\": ...})");
-      a.reply = Json{{"count", *case_.feed_count}};
+      a.reply = count_reply(*case_.feed_count);
       return a;
     case kNumberOfProducts:
       if (!case_.product_count) return missing("number of products (\"unit\": {\"products\": ...})");
-      a.reply = Json{{"count", *case_.product_count}};
+      a.reply = count_reply(*case_.product_count);
       return a;
     case kFeedEquilibrium: {
-      auto feed = f["feed number"].get<std::int32_t>();
+      auto feed = request.integer("feed number");
       auto it = case_.feed_equilibrium.find(feed);
       if (it == case_.feed_equilibrium.end()) return missing("equilibrium for feed " + std::to_string(feed));
-      a.reply = equilibrium_reply(it->second);
+      a.reply = Reply::of(it->second.reply);
       return a;
     }
     case kEquilibrium:
     case kEquilibriumProperty: {
-      std::string names[2] = {f["first specification name"].get<std::string>(),
-                              f["second specification name"].get<std::string>()};
-      double values[2] = {f["first specification value"].get<double>(), f["second specification value"].get<double>()};
+      std::string_view names[2] = {request.text("first specification name"), request.text("second specification name")};
+      double values[2] = {request.real("first specification value"), request.real("second specification value")};
       bool property = request.code == kEquilibriumProperty;
-      std::string name = property ? f["property name"].get<std::string>() : std::string();
+      std::string_view name = property ? request.text("property name") : std::string_view();
       for (const EquilibriumEntry& e : case_.equilibrium) {
         if (e.names[0] != names[0] || e.names[1] != names[1]) continue;
         if (e.values && !(close((*e.values)[0], values[0]) && close((*e.values)[1], values[1]))) continue;
         if (!property && e.answer) {
-          a.reply = equilibrium_reply(*e.answer);
+          a.reply = Reply::of(e.answer->reply);
           return a;
         }
         auto it = e.properties.find(name);
         if (property && it != e.properties.end()) {
-          a.reply = Json{{"value", it->second}};
+          a.reply.kind = Reply::Kind::real;
+          a.reply.real = it->second;
           return a;
         }
       }
-      std::string specs = "specifications " + in_quotes(names[0]) + " = " + number(values[0]) + " and " +
-                          in_quotes(names[1]) + " = " + number(values[1]);
-      return missing(property ? "equilibrium property " + in_quotes(name) + " for " + specs : "equilibrium for " + specs);
+      std::string specs = "specifications " + in_quotes(text(names[0])) + " = " + number(values[0]) + " and " +
+                          in_quotes(text(names[1])) + " = " + number(values[1]);
+      return missing(property ? "equilibrium property " + in_quotes(text(name)) + " for " + specs
+                              : "equilibrium for " + specs);
     }
     default: break;
   }

@@ -1,5 +1,7 @@
 // Answers decoded requests from a case, and keeps what the script did (products set, parameters
-// written, log messages, reports) for the summary.
+// written, log messages, reports) for the summary. A request that the case answers costs no
+// allocation: the reply is found in the case's prepared data, and what the script did is kept in
+// place (a bounded sample of what it does in a loop).
 #pragma once
 
 #include <cstdint>
@@ -9,15 +11,17 @@
 #include <vector>
 
 #include "host/case_file.h"
+#include "host/reply.h"
 #include "host/request.h"
+#include "host/sample.h"
 
 namespace qm::host {
 
 struct Answer {
   std::int32_t status = 0;  // non-zero: text is the error
   std::string text;
-  Json reply = Json::object();  // record form, for status 0
-  double delay = 0;             // seconds to wait before answering
+  Reply reply;       // for status 0
+  double delay = 0;  // seconds to wait before answering
 };
 
 struct ProductSet {
@@ -30,8 +34,11 @@ struct ProductSet {
 
 struct ParameterWrite {
   std::string name;
-  Json before, after;  // values as the record shows them
+  Parameter before, after;
 };
+
+// A parameter's value as the record shows it.
+Json parameter_json(const Parameter& p);
 
 struct Report {
   std::string text;
@@ -43,16 +50,17 @@ class Responder {
   // workdir is Scilab's working directory, where the gateway leaves "Report.txt".
   Responder(Case c, std::string workdir);
 
-  // The answer to a decoded request. A report request gains the field "report lines".
+  // The answer to a decoded request, found before anything is written over it. A report request
+  // gains the field "report lines".
   Answer answer(Request& request);
   // Ends the run: expected requests of strict mode that never came become failures.
   void finish();
 
   const Case& scenario() const { return case_; }
   const std::map<std::int32_t, ProductSet>& products() const { return products_; }
-  const std::vector<ParameterWrite>& parameter_writes() const { return writes_; }
-  const std::vector<std::string>& log_messages() const { return logs_; }
-  const std::vector<Report>& reports() const { return reports_; }
+  const Sample<ParameterWrite>& parameter_writes() const { return writes_; }
+  const Sample<std::string>& log_messages() const { return logs_; }
+  const Sample<Report>& reports() const { return reports_; }
   // Strict-mode differences, in order; empty when the run kept to the expected requests.
   const std::vector<std::string>& failures() const { return failures_; }
 
@@ -65,9 +73,9 @@ class Responder {
   Case case_;
   std::string workdir_;
   std::map<std::int32_t, ProductSet> products_;
-  std::vector<ParameterWrite> writes_;
-  std::vector<std::string> logs_;
-  std::vector<Report> reports_;
+  Sample<ParameterWrite> writes_;
+  Sample<std::string> logs_;
+  Sample<Report> reports_;
   std::vector<std::string> failures_;
   std::size_t next_expected_ = 0;
   std::size_t seq_ = 0;

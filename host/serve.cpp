@@ -32,30 +32,45 @@ bool pause(double seconds, const std::function<bool()>& keep_going, std::uint32_
 }  // namespace
 
 void Server::serve(const std::function<bool()>& keep_going, std::uint32_t slice_ms) {
-  while (keep_going()) {
+  // keep_going() may cost a system call (qmhost asks whether Scilab has ended): it is asked when a
+  // wait for a request times out, and while requests keep coming, once a slice.
+  using Clock = std::chrono::steady_clock;
+  const auto slice = std::chrono::milliseconds(slice_ms);
+  if (!keep_going()) return;
+  auto next_ask = Clock::now() + slice;
+  for (;;) {
     switch (channel_.wait_request(slice_ms)) {
       case os::Wait::timed_out: break;
       case os::Wait::failed: throw std::runtime_error("waiting for a request of the script failed");
-      case os::Wait::signalled: serve_one(keep_going, slice_ms); break;
+      case os::Wait::signalled:
+        serve_one(keep_going, slice_ms);
+        if (Clock::now() < next_ask) continue;
+        break;
     }
+    if (!keep_going()) return;
+    next_ask = Clock::now() + slice;
   }
 }
 
+// Without a record or a trace nothing here allocates for a request the case answers: the request is
+// read where it lies and the reply is copied from the case's prepared data.
 void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t slice_ms) {
   Mailbox mb = channel_.mailbox();
   const std::int32_t n = responder_.scenario().n;
-  Json line = Json::object();
-  line["seq"] = ++seq_;
+  ++seq_;
 
-  Request request;
   std::string error;
-  if (!decode_request(mb, n, request, error)) {
+  if (!decode_request(mb, n, request_, error)) {
     ++counts_[0];
-    line["code"] = request.code;
-    line["request"] = request_name(request.code);
-    line["bytes"] = hex(mb.base, std::min(mb.size, kUndecodedBytes));
-    line["status"] = 1;
-    line["error"] = error;
+    Json line;
+    if (record_) {
+      line["seq"] = seq_;
+      line["code"] = request_.code;
+      line["request"] = request_name(request_.code);
+      line["bytes"] = hex(mb.base, std::min(mb.size, kUndecodedBytes));  // before the reply overwrites them
+      line["status"] = 1;
+      line["error"] = error;
+    }
     write_error(mb, 1, "qmhost: " + error);
     // Recorded before the reply goes, so that a script reading the record after its call finds it.
     if (record_) *record_ << dump(line) << std::endl;
@@ -63,35 +78,50 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
     if (trace_) *trace_ << "qmhost: #" << seq_ << " " << error << std::endl;
     return;
   }
-  ++counts_[request.code];
-  std::string bytes = hex(mb.base, request.length);  // before the reply overwrites them
+  ++counts_[request_.code];
+  const bool recording = record_ || trace_;
+  Json line;
+  std::string bytes;
+  if (record_) bytes = hex(mb.base, request_.length);  // before the reply overwrites them
 
-  Answer answer = responder_.answer(request);
-  line["code"] = request.code;
-  line["request"] = request_name(request.code);
-  line["fields"] = request.fields;
-  line["bytes"] = bytes;
+  Answer answer = responder_.answer(request_);
+  Json fields;
+  if (recording) fields = fields_json(request_);  // while the request still lies in the mailbox
+  if (record_) {
+    line = Json::object();
+    line["seq"] = seq_;
+    line["code"] = request_.code;
+    line["request"] = request_name(request_.code);
+    line["fields"] = fields;
+    line["bytes"] = std::move(bytes);
+  }
   if (answer.delay > 0 && !pause(answer.delay, keep_going, slice_ms)) {
-    line["status"] = nullptr;
-    line["error"] = "not answered: the run ended during the delay";
-    if (record_) *record_ << dump(line) << std::endl;
+    if (record_) {
+      line["status"] = nullptr;
+      line["error"] = "not answered: the run ended during the delay";
+      *record_ << dump(line) << std::endl;
+    }
     return;
   }
-  if (answer.status == 0 && !write_reply(mb, request.code, answer.reply, error)) {
+  if (answer.status == 0 && !write_reply(mb, answer.reply, error)) {
     answer.status = 1;
-    answer.text = "qmhost: cannot answer " + std::string(request_name(request.code)) + ": " + error;
+    answer.text = "qmhost: cannot answer " + std::string(request_name(request_.code)) + ": " + error;
   }
   if (answer.status != 0) write_error(mb, answer.status, answer.text);
 
-  line["status"] = answer.status;
-  if (answer.status == 0) line["reply"] = decode_reply(mb, request.code, n);
-  else line["error"] = answer.text;
-  if (record_) *record_ << dump(line) << std::endl;
+  Json reply;
+  if (recording && answer.status == 0) reply = decode_reply(mb, request_.code, n);
+  if (record_) {
+    line["status"] = answer.status;
+    if (answer.status == 0) line["reply"] = reply;
+    else line["error"] = answer.text;
+    *record_ << dump(line) << std::endl;
+  }
   channel_.send_reply();
 
   if (trace_) {
-    *trace_ << "qmhost: #" << seq_ << " " << request_name(request.code) << " " << dump(request.fields) << " -> ";
-    if (answer.status == 0) *trace_ << dump(line["reply"]) << std::endl;
+    *trace_ << "qmhost: #" << seq_ << " " << request_name(request_.code) << " " << dump(fields) << " -> ";
+    if (answer.status == 0) *trace_ << dump(reply) << std::endl;
     else *trace_ << "status " << answer.status << ": " << answer.text << std::endl;
   }
 }

@@ -1,5 +1,6 @@
 // The serve loop: waits for the library's requests in short slices (so that the end of Scilab, a
-// time-out or a signal is noticed), answers each from the responder, and writes the traffic record.
+// time-out or a signal is noticed), answers each from the responder, and writes the traffic record
+// and the trace when asked to; without them, serving a request does no record work at all.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,8 @@ class Server {
   Server(HostChannel& channel, Responder& responder, std::ostream* record, std::ostream* trace)
       : channel_(channel), responder_(responder), record_(record), trace_(trace) {}
 
-  // Serves until keep_going() turns false; it is asked between slices of slice_ms and during delays.
+  // Serves until keep_going() turns false; it is asked at least once a slice of slice_ms (when a wait
+  // for a request times out, or a slice after it was last asked) and during delays.
   // Throws std::runtime_error when waiting on the request event fails.
   void serve(const std::function<bool()>& keep_going, std::uint32_t slice_ms = 50);
 
@@ -34,6 +36,7 @@ class Server {
   std::ostream* trace_;
   std::map<std::int32_t, int> counts_;
   std::int64_t seq_ = 0;
+  Request request_;  // the request being served
 };
 
 }  // namespace qm::host

@@ -23,6 +23,21 @@ std::string numbers(const std::vector<double>& values) {
   return out + "]";
 }
 
+// A heading, and the items of a sample; when some were left out, how many there were and how many
+// are not shown, in their place.
+template <class T, class Print>
+void print_sample(std::ostream& out, const char* heading, const Sample<T>& sample, Print print) {
+  out << heading << ":";
+  if (sample.empty()) out << " none";
+  if (sample.left_out())
+    out << " " << sample.total() << ", the first " << sample.first().size() << " and the last " << sample.last().size()
+        << " shown";
+  out << "\n";
+  for (const T& item : sample.first()) print(item);
+  if (sample.left_out()) out << "  ... " << sample.left_out() << " left out\n";
+  for (const T* item : sample.last()) print(*item);
+}
+
 }  // namespace
 
 void print_summary(std::ostream& out, const Responder& responder, const std::map<std::int32_t, int>& counts) {
@@ -39,29 +54,19 @@ void print_summary(std::ostream& out, const Responder& responder, const std::map
     out << "\n";
   }
 
-  out << "Parameters written:";
-  if (responder.parameter_writes().empty()) out << " none";
-  out << "\n";
-  for (const ParameterWrite& w : responder.parameter_writes())
-    out << "  " << w.name << ": " << dump(w.before) << " -> " << dump(w.after) << "\n";
-
-  out << "Log messages:";
-  if (responder.log_messages().empty()) out << " none";
-  out << "\n";
-  for (const std::string& m : responder.log_messages()) out << "  " << m << "\n";
-
-  out << "Reports:";
-  if (responder.reports().empty()) out << " none";
-  out << "\n";
-  for (const Report& r : responder.reports()) {
+  print_sample(out, "Parameters written", responder.parameter_writes(), [&](const ParameterWrite& w) {
+    out << "  " << w.name << ": " << dump(parameter_json(w.before)) << " -> " << dump(parameter_json(w.after)) << "\n";
+  });
+  print_sample(out, "Log messages", responder.log_messages(), [&](const std::string& m) { out << "  " << m << "\n"; });
+  print_sample(out, "Reports", responder.reports(), [&](const Report& r) {
     out << "  text: " << r.text << "\n";
     if (!r.lines) {
       out << "  (no \"Report.txt\" while the report request was outstanding)\n";
-      continue;
+      return;
     }
     out << "  lines (" << r.lines->size() << "):\n";
     for (const std::string& line : *r.lines) out << "    | " << line << "\n";
-  }
+  });
 
   int total = 0;
   for (const auto& [code, count] : counts) total += count;

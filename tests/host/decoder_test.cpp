@@ -117,10 +117,11 @@ TEST(RequestDecoder, EveryCodeRoundTripsWithItsExactLength) {
     ASSERT_TRUE(qm::host::decode_request(qm::Mailbox{bytes.data(), length}, kN, request, error)) << error;
     EXPECT_EQ(request.code, c.code);
     EXPECT_EQ(request.length, length);
-    EXPECT_EQ(request.fields, c.fields);
+    Json fields = qm::host::fields_json(request);
+    EXPECT_EQ(fields, c.fields);
     // Field order is mailbox order.
     std::vector<std::string> keys, expected;
-    for (auto it = request.fields.begin(); it != request.fields.end(); ++it) keys.push_back(it.key());
+    for (auto it = fields.begin(); it != fields.end(); ++it) keys.push_back(it.key());
     for (auto it = c.fields.begin(); it != c.fields.end(); ++it) expected.push_back(it.key());
     EXPECT_EQ(keys, expected);
 
@@ -131,6 +132,43 @@ TEST(RequestDecoder, EveryCodeRoundTripsWithItsExactLength) {
       EXPECT_FALSE(qm::host::decode_request(qm::Mailbox{cut.data(), size}, kN, partial, error)) << size;
       EXPECT_FALSE(error.empty());
     }
+  }
+}
+
+// Injections and strict mode pick requests by fields in record form: each field equals its own
+// record form (an integer also the same real), and nothing else.
+TEST(RequestDecoder, FieldsMatchExactlyTheirRecordForm) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> bytes;
+    std::size_t length = length_of(c.write, bytes);
+    qm::host::Request request;
+    std::string error;
+    ASSERT_TRUE(qm::host::decode_request(qm::Mailbox{bytes.data(), length}, kN, request, error)) << error;
+    for (auto it = c.fields.begin(); it != c.fields.end(); ++it) {
+      SCOPED_TRACE(it.key());
+      const Json& value = it.value();
+      EXPECT_TRUE(qm::host::field_equals(request, it.key(), value));
+      Json other;
+      if (value.is_number_integer()) {
+        EXPECT_TRUE(qm::host::field_equals(request, it.key(), value.get<double>()));
+        other = value.get<std::int64_t>() + 1;
+      } else if (value.is_number()) {
+        other = value.get<double>() * 2 + 1;
+      } else if (value.is_string()) {
+        EXPECT_FALSE(qm::host::field_equals(request, it.key(), value.get<std::string>().substr(1)));
+        other = value.get<std::string>() + "x";
+      } else {
+        Json shorter = value;
+        shorter.erase(shorter.size() - 1);
+        EXPECT_FALSE(qm::host::field_equals(request, it.key(), shorter));
+        other = value;
+        other[1] = -1.0;
+      }
+      EXPECT_FALSE(qm::host::field_equals(request, it.key(), other));
+      EXPECT_FALSE(qm::host::field_equals(request, it.key(), Json(nullptr)));
+    }
+    EXPECT_FALSE(qm::host::field_equals(request, "no such field", 1));
   }
 }
 

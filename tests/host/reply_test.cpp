@@ -6,11 +6,19 @@
 #include <vector>
 
 #include "channel/catalogue.h"
+#include "host/case_file.h"
 #include "host/reply.h"
 
 namespace {
 
 using qm::host::Json;
+using qm::host::Reply;
+
+// A record-form reply prepared as a case's replies are, then written.
+bool write_reply(qm::Mailbox mb, std::int32_t code, const Json& reply, std::string& error) {
+  qm::host::Prepared prepared = qm::host::prepare_reply(code, reply);
+  return qm::host::write_reply(mb, Reply::of(prepared), error);
+}
 
 TEST(ReplyWriter, EveryLayoutReadsBackThroughTheCatalogue) {
   const std::int32_t n = 2;
@@ -54,7 +62,7 @@ TEST(ReplyWriter, EveryLayoutReadsBackThroughTheCatalogue) {
     std::vector<unsigned char> bytes(4096, 0xEE);
     qm::Mailbox mb{bytes.data(), bytes.size()};
     std::string error;
-    ASSERT_TRUE(qm::host::write_reply(mb, row.code, row.reply, error)) << error;
+    ASSERT_TRUE(write_reply(mb, row.code, row.reply, error)) << error;
     EXPECT_EQ(bytes[0] | bytes[1] | bytes[2] | bytes[3], 0);  // status 0
     // Order 5 and value type 9 carry no second block or value; the two-phase reader stops at the code.
     Json back = qm::host::decode_reply(mb, row.code, n);
@@ -69,7 +77,7 @@ TEST(ReplyWriter, EquilibriumCompositionsGoColumnMajor) {
   Json reply{{"phases", {2, 1}}, {"values", {0.25, 0.75}},
              {"compositions", {{0.1, 0.2, 0.7}, {0.3, 0.3, 0.4}}}, {"state", {300.0, 1e5}}};
   std::string error;
-  ASSERT_TRUE(qm::host::write_reply(mb, 15, reply, error)) << error;
+  ASSERT_TRUE(write_reply(mb, 15, reply, error)) << error;
   qm::Equilibrium e;
   ASSERT_EQ(qm::reply::equilibrium(mb, 3, e), qm::Parse::ok);
   ASSERT_EQ(e.phases, 2);
@@ -106,7 +114,7 @@ TEST(ReplyWriter, RefusesFormsThatDoNotSuitTheCode) {
   for (const Bad& bad : table) {
     std::vector<unsigned char> bytes(64, 0xEE);
     std::string error;
-    EXPECT_FALSE(qm::host::write_reply(qm::Mailbox{bytes.data(), bytes.size()}, bad.code, bad.reply, error));
+    EXPECT_FALSE(write_reply(qm::Mailbox{bytes.data(), bytes.size()}, bad.code, bad.reply, error));
     EXPECT_EQ(error, bad.error);
     EXPECT_EQ(bytes[0], 0xEE) << "nothing is written";
   }
@@ -116,9 +124,69 @@ TEST(ReplyWriter, AReplyThatDoesNotFitIsRefusedBeforeWriting) {
   // Status and two reals need 20 bytes.
   std::vector<unsigned char> bytes(19, 0xEE);
   std::string error;
-  EXPECT_FALSE(qm::host::write_reply(qm::Mailbox{bytes.data(), bytes.size()}, 7, Json{{"values", {1.0, 2.0}}}, error));
+  EXPECT_FALSE(write_reply(qm::Mailbox{bytes.data(), bytes.size()}, 7, Json{{"values", {1.0, 2.0}}}, error));
   EXPECT_EQ(error, "the reply does not fit in the mailbox (19 bytes)");
   EXPECT_EQ(bytes, std::vector<unsigned char>(19, 0xEE));
+}
+
+// Replies computed while serving (a parameter as it stands, a row or an interpolation of a curve, a
+// count, a text, a real) are written byte for byte as their record form would be.
+TEST(ReplyWriter, ComputedRepliesAreTheBytesOfTheirRecordForm) {
+  qm::host::Parameter real{qm::kReal, 2.5, 0, {}}, integer{qm::kInteger, 0, -7, {}}, boolean{qm::kBoolean, 0, 1, {}},
+      text{qm::kText, 0, 0, "Peng-Robinson"}, unknown{9, 1, 2, "x"};
+  const std::vector<double> row{1.0, 2.0, 4.0}, next{3.0, 2.0, 0.0};
+  auto parameter = [](const qm::host::Parameter& p) {
+    Reply r;
+    r.kind = Reply::Kind::parameter;
+    r.parameter = &p;
+    return r;
+  };
+  Reply of_row, interpolated, count, unit, value;
+  of_row.kind = Reply::Kind::row;
+  of_row.row = &row;
+  interpolated.kind = Reply::Kind::interpolated;
+  interpolated.row = &row;
+  interpolated.next = &next;
+  interpolated.t = 0.25;
+  count.kind = Reply::Kind::count;
+  count.count = 3;
+  unit.kind = Reply::Kind::text;
+  unit.text = "kJ/mol";
+  value.kind = Reply::Kind::real;
+  value.real = -24100.5;
+  struct Row {
+    const char* what;
+    Reply reply;
+    std::int32_t code;
+    Json record;
+  } table[] = {
+      {"real parameter", parameter(real), 4, {{"value type", 0}, {"value", 2.5}}},
+      {"integer parameter", parameter(integer), 4, {{"value type", 1}, {"value", -7}}},
+      {"boolean parameter", parameter(boolean), 4, {{"value type", 2}, {"value", true}}},
+      {"text parameter", parameter(text), 4, {{"value type", 3}, {"value", "Peng-Robinson"}}},
+      {"unknown type", parameter(unknown), 4, {{"value type", 9}}},
+      {"curve row", of_row, 7, {{"values", {1.0, 2.0, 4.0}}}},
+      {"interpolated", interpolated, 8, {{"values", {1.5, 2.0, 3.0}}}},
+      {"count", count, 13, {{"count", 3}}},
+      {"text", unit, 11, {{"unit", "kJ/mol"}}},
+      {"real", value, 17, {{"value", -24100.5}}},
+      {"nothing", Reply{}, 18, Json::object()},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    std::vector<unsigned char> computed(256, 0xEE), prepared(256, 0xEE);
+    std::string error;
+    ASSERT_TRUE(qm::host::write_reply(qm::Mailbox{computed.data(), computed.size()}, row.reply, error)) << error;
+    ASSERT_TRUE(write_reply(qm::Mailbox{prepared.data(), prepared.size()}, row.code, row.record, error)) << error;
+    EXPECT_EQ(computed, prepared);
+
+    // One byte short of the reply: refused, and nothing written.
+    std::size_t size = 4 + qm::host::prepare_reply(row.code, row.record).payload.size();
+    std::vector<unsigned char> small(size - 1, 0xEE);
+    EXPECT_FALSE(qm::host::write_reply(qm::Mailbox{small.data(), small.size()}, row.reply, error));
+    EXPECT_EQ(error, "the reply does not fit in the mailbox (" + std::to_string(size - 1) + " bytes)");
+    EXPECT_EQ(small, std::vector<unsigned char>(size - 1, 0xEE));
+  }
 }
 
 }  // namespace

@@ -164,10 +164,10 @@ TEST_F(Served, EveryRequestCodeIsAnsweredFromTheCase) {
   EXPECT_EQ(product.composition, (std::vector<double>{0.4, 0.6}));
   EXPECT_EQ(product.names[1], "pressure");
   EXPECT_EQ(product.values[1], 96325.0);
-  ASSERT_EQ(responder_->parameter_writes().size(), 1u);
-  EXPECT_EQ(responder_->parameter_writes()[0].before, 3);
-  EXPECT_EQ(responder_->parameter_writes()[0].after, 5);
-  EXPECT_EQ(responder_->log_messages(), std::vector<std::string>{"flashed"});
+  ASSERT_EQ(responder_->parameter_writes().total(), 1u);
+  EXPECT_EQ(qm::host::parameter_json(responder_->parameter_writes().first()[0].before), 3);
+  EXPECT_EQ(qm::host::parameter_json(responder_->parameter_writes().first()[0].after), 5);
+  EXPECT_EQ(responder_->log_messages().first(), std::vector<std::string>{"flashed"});
   EXPECT_EQ(server_->counts().at(4), 3);
 }
 
@@ -255,12 +255,12 @@ TEST_F(Served, TheReportLinesAreReadWhileTheRequestIsOutstanding) {
   start(kCase);
   std::ofstream(dir_.path() + "/Report.txt", std::ios::binary) << "Flow: 10\r\n\r\nT: 350 K\r\n";
   ASSERT_TRUE(call([](qm::Mailbox mb) { return qm::request::report(mb, "V-100 results"); }));
-  ASSERT_EQ(responder_->reports().size(), 1u);
-  EXPECT_EQ(responder_->reports()[0].text, "V-100 results");
-  EXPECT_EQ(*responder_->reports()[0].lines, (std::vector<std::string>{"Flow: 10", "", "T: 350 K"}));
+  ASSERT_EQ(responder_->reports().total(), 1u);
+  EXPECT_EQ(responder_->reports().first()[0].text, "V-100 results");
+  EXPECT_EQ(*responder_->reports().first()[0].lines, (std::vector<std::string>{"Flow: 10", "", "T: 350 K"}));
   std::remove((dir_.path() + "/Report.txt").c_str());
   ASSERT_TRUE(call([](qm::Mailbox mb) { return qm::request::report(mb, "no file"); }));
-  EXPECT_FALSE(responder_->reports()[1].lines.has_value());
+  EXPECT_FALSE(responder_->reports().first()[1].lines.has_value());
   auto lines = record_lines();
   EXPECT_EQ(lines[0]["fields"]["report lines"], Json({"Flow: 10", "", "T: 350 K"}));
   EXPECT_TRUE(lines[1]["fields"]["report lines"].is_null());
