@@ -78,6 +78,8 @@ constexpr std::string_view kReportLines = "report lines";
 }  // namespace
 
 bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error) {
+  out.code = 0;
+  out.length = 0;
   out.count = 0;
   out.has_report_lines = false;
   out.report_lines.reset();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -47,12 +48,14 @@ const char kCase[] = R"({
 // A host serving from a thread and a library-side channel opened from its ID file.
 class Served : public ::testing::Test {
  protected:
-  void start(const std::string& doc) {
+  void start(const std::string& doc, std::uint32_t slice_ms = 10) {
     scenario_ = qm::host::parse_case(doc, "case.json");
     host_ = std::make_unique<qm::host::HostChannel>(dir_.path(), scenario_.mailbox);
     responder_ = std::make_unique<qm::host::Responder>(scenario_, dir_.path());
     server_ = std::make_unique<qm::host::Server>(*host_, *responder_, &record_, nullptr);
-    thread_ = std::thread([this] { server_->serve([this] { return !stop_; }, 10); });
+    thread_ = std::thread([this, slice_ms] {
+      server_->serve([this] { return ++asks_, !stop_; }, slice_ms);
+    });
     qm::set_up(ch_, host_->id_path().c_str());
     ASSERT_EQ(ch_.init_error, "");
   }
@@ -82,6 +85,7 @@ class Served : public ::testing::Test {
   std::unique_ptr<qm::host::Server> server_;
   std::ostringstream record_;
   std::atomic<bool> stop_{false};
+  std::atomic<int> asks_{0};  // how often the server asked whether to go on
   std::thread thread_;
   qm::Channel ch_;
 };
@@ -286,6 +290,27 @@ TEST_F(Served, TheRecordHoldsEachRequestWithItsBytesAndReply) {
   EXPECT_EQ(lines[2]["code"], 99);
   EXPECT_EQ(lines[2]["error"], "unknown request code 99");
   EXPECT_EQ(server_->counts().at(0), 1);
+}
+
+// Whether to go on may cost a system call (qmhost asks whether Scilab has ended): the server asks
+// once a slice, not per request, and still notices the end while requests keep coming.
+TEST_F(Served, WhetherToGoOnIsAskedOnceASliceNotPerRequest) {
+  start(kCase, 200);
+  for (int i = 0; i < 2000; ++i) ASSERT_TRUE(call(qm::request::number_of_feeds)) << ch_.call_error;
+  EXPECT_LT(asks_.load(), 200);
+
+  std::atomic<bool> answered{true};
+  std::thread client([&] {
+    qm::Channel ch;
+    qm::set_up(ch, host_->id_path().c_str());
+    while (answered) answered = qm::request::number_of_feeds(ch.mailbox()) && qm::call(ch, {500, never_retry});
+    qm::shut_down(ch);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  stop_ = true;
+  thread_.join();  // returns although the client never pauses
+  client.join();
+  EXPECT_FALSE(answered);
 }
 
 const char kStrict[] = R"({"compounds": 2, "strict": [
