@@ -5,7 +5,8 @@
 option(QM_SANITIZE "ASan and UBSan build of the unit and host tests only" OFF)
 if(QM_SANITIZE)
   set(QM_NO_WINDOWS ON)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # -O1: the sanitizers' usual level, and quicker to build than -O2.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
