@@ -125,12 +125,11 @@ NewFile write_new_file(const std::string& path, const std::string& text);
 // the process that creates the channel, so that the objects of a host that died can be told.
 std::string unique_channel_name();
 
-#ifndef _WIN32
 // True when name is one that unique_channel_name makes and the process it names has ended.
 bool channel_owner_ended(const std::string& name);
 // Removes the objects of channels whose creating process has ended (a host killed before it could
-// remove them) and returns their names. Windows needs none: named objects go with their last handle.
+// remove them) and returns their names. On Windows there are none: named objects go with their
+// last handle.
 std::vector<std::string> remove_ended_channels();
-#endif
 
 }  // namespace qm::os

@@ -166,4 +166,24 @@ std::string unique_channel_name() {
   return name;
 }
 
+bool channel_owner_ended(const std::string& name) {
+  // "qm_<process id>_<hex>_<counter>" as unique_channel_name makes it; any other name has no owner.
+  unsigned long owner = 0;
+  unsigned long long stamp = 0;
+  unsigned counter = 0;
+  int used = 0;
+  if (std::sscanf(name.c_str(), "qm_%lu_%llx_%u%n", &owner, &stamp, &counter, &used) != 3 ||
+      static_cast<std::size_t>(used) != name.size() || name.find_first_of(" +-") != std::string::npos || owner == 0)
+    return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, owner);
+  // A process that we may not open still exists; only an unknown id means it has ended.
+  if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
+  bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
+// Named kernel objects vanish with their last handle, so an ended host leaves none behind.
+std::vector<std::string> remove_ended_channels() { return {}; }
+
 }  // namespace qm::os

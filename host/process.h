@@ -1,7 +1,8 @@
 // What the qmhost command needs from the operating system beyond the channel: starting Scilab in
 // its working directory, noticing its end, stopping it with all it started (also when qmhost itself
-// is killed), a fresh temporary directory, and the stop signals (SIGINT, SIGTERM, SIGHUP, SIGPIPE)
-// that must not leave anything behind.
+// is killed), finding Scilab, a fresh temporary directory, and the stop signals (SIGINT, SIGTERM,
+// SIGHUP, SIGPIPE; Ctrl+C, Ctrl+Break and closing the console on Windows) that must not leave
+// anything behind. process_posix.cpp and process_win32.cpp; the build picks one.
 #pragma once
 
 #include <string>
@@ -11,11 +12,11 @@ namespace qm::host {
 
 class Process {
  public:
-  // Starts argv[0] (a path) in cwd under a keeper process that ends it, and all it started, when
-  // this process dies or stops it. It stays in this process's group, so that on a terminal it runs
-  // as the foreground job as if started by hand (it can read the terminal: the gateway's time-out
-  // prompt). The exit status and signal are those of argv[0]. Throws std::runtime_error when it
-  // cannot be started.
+  // Starts argv[0] (a path) in cwd so that it, and all it starts, ends when this process dies or
+  // stops it (POSIX: under a keeper process; Windows: in a job object that kills on close). It
+  // shares this process's terminal or console as if started by hand (it can answer the gateway's
+  // time-out prompt there). The exit status and signal are those of argv[0]. Throws
+  // std::runtime_error when it cannot be started.
   Process(const std::vector<std::string>& argv, const std::string& cwd);
   // Stops the process if it still runs.
   ~Process();
@@ -24,22 +25,34 @@ class Process {
 
   // True once the process has ended; then exit_status() and signal() describe the end.
   bool ended();
-  // Ends the process and everything it started: a polite signal, then after a grace period a kill.
+  // Ends the process and everything it started: POSIX, a polite signal, then after a grace period a
+  // kill; Windows, the job is terminated.
   void stop();
 
   int exit_status() const { return exit_status_; }  // valid when signal() is 0
   int signal() const { return signal_; }             // the signal that ended it, or 0
 
  private:
-  int pid_ = -1;
+  int pid_ = -1;          // POSIX: the keeper
+  void* process_ = nullptr;  // Windows: the process and its job
+  void* job_ = nullptr;
   bool ended_ = false;
   int exit_status_ = 0;
   int signal_ = 0;
 };
 
-// The path of a program: name itself when it holds a '/', else the first match on PATH; empty
-// when there is no executable file.
+// The path of a program: name itself when it holds a directory, else the first match on PATH
+// (Windows: also with ".exe" added); empty when there is no executable file.
 std::string find_program(const std::string& name);
+
+// The Scilab that runs when --scilab is not given (the console Scilab), for find_program, and
+// what to tell a user who has none.
+std::string default_scilab();
+extern const char kInstallScilab[];
+
+// Makes standard streams that were closed at start read and write the null device, so that the
+// next file opened (the record file) cannot take their place. False when that fails.
+bool fill_closed_standard_streams();
 
 // A fresh private directory under the system's temporary directory; removed with everything in
 // it by the destructor. Throws std::runtime_error when it cannot be made.

@@ -216,6 +216,15 @@ std::string find_program(const std::string& name) {
   return {};
 }
 
+std::string default_scilab() { return "scilab-cli"; }
+const char kInstallScilab[] = "install scilab-cli";
+
+bool fill_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) return false;
+  return true;
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qmhost-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory: " + std::string(std::strerror(errno)));

@@ -39,7 +39,7 @@ const char kUsage[] =
 struct Options {
   std::string case_path, script;
   std::optional<std::string> workdir, record;
-  std::string scilab = "scilab-cli";
+  std::string scilab = default_scilab();
   std::string library = QM_DEFAULT_LIBRARY;
   double timeout = 600;
   bool quiet = false, verbose = false;
@@ -144,7 +144,7 @@ int run_command(int argc, char** argv) {
     }
     std::string scilab = find_program(o.scilab);
     if (scilab.empty()) {
-      std::cerr << "qmhost: Scilab not found: " << o.scilab << " (install scilab-cli, or give --scilab PATH)\n";
+      std::cerr << "qmhost: Scilab not found: " << o.scilab << " (" << kInstallScilab << ", or give --scilab PATH)\n";
       return kOwnError;
     }
     std::unique_ptr<std::ofstream> record;

@@ -1,0 +1,224 @@
+// Windows side of the process layer: Scilab runs in a job object that kills everything in it when
+// its last handle closes, so the tree ends with the run however qmhost ends; the console's control
+// events play the part of the stop signals.
+#include "host/process.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace qm::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kStoppedExitCode = 1;
+
+std::atomic<int> caught{0};
+
+BOOL WINAPI on_console_event(DWORD event) {
+  int signal = event == CTRL_C_EVENT ? SIGINT : event == CTRL_BREAK_EVENT ? SIGBREAK : SIGTERM;
+  int none = 0;
+  caught.compare_exchange_strong(none, signal);
+  // Closing the console, logging off or shutting down ends this process when the handler returns:
+  // give the main thread the time Windows allows to stop Scilab and clean up, and end there.
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(4000);
+  return TRUE;
+}
+
+std::string system_error(DWORD code) { return std::system_category().message(static_cast<int>(code)); }
+
+// One argument as the C run-time of the started program splits its command line: quoted when it
+// holds a blank or a quote, with the backslashes before a quote doubled.
+std::string quoted(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, '\\');
+  return out + "\"";
+}
+
+bool runnable(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+// The numbers of a Scilab folder name ("scilab-6.1.1", "scilab-2024.1.0"), for ordering releases.
+std::vector<long> release_numbers(const std::string& folder) {
+  std::vector<long> numbers;
+  const char* at = folder.c_str() + 7;
+  while (*at) {
+    char* end = nullptr;
+    long n = std::strtol(at, &end, 10);
+    if (end == at) break;
+    numbers.push_back(n);
+    at = *end == '.' ? end + 1 : end;
+    if (*end != '.') break;
+  }
+  return numbers;
+}
+
+}  // namespace
+
+Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
+  auto fail = [&](const std::string& why) {
+    if (job_) CloseHandle(job_);
+    job_ = nullptr;
+    ended_ = true;
+    throw std::runtime_error("cannot start " + argv[0] + ": " + why);
+  };
+  job_ = CreateJobObjectA(nullptr, nullptr);
+  if (!job_) fail(system_error(GetLastError()));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits))
+    fail(system_error(GetLastError()));
+
+  std::string command;
+  for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + quoted(arg);
+  // Scilab writes and reads where qmhost does, redirected or not.
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION started{};
+  // Suspended until it is in the job, so that nothing it starts escapes.
+  if (!CreateProcessA(argv[0].c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                      cwd.c_str(), &startup, &started))
+    fail(system_error(GetLastError()));
+  if (!AssignProcessToJobObject(job_, started.hProcess)) {
+    DWORD error = GetLastError();
+    TerminateProcess(started.hProcess, kStoppedExitCode);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    fail(system_error(error));
+  }
+  process_ = started.hProcess;
+  ResumeThread(started.hThread);
+  CloseHandle(started.hThread);
+}
+
+Process::~Process() {
+  if (!ended_) stop();
+  if (process_) CloseHandle(process_);
+  if (job_) CloseHandle(job_);  // kills whatever is still in it
+}
+
+bool Process::ended() {
+  if (ended_) return true;
+  if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) return false;
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  exit_status_ = static_cast<int>(code);
+  ended_ = true;
+  // What Scilab left running in the background goes with it.
+  TerminateJobObject(job_, kStoppedExitCode);
+  return true;
+}
+
+void Process::stop() {
+  if (ended()) return;
+  // A console program has no polite request to end that would not reach qmhost too: the job ends.
+  TerminateJobObject(job_, kStoppedExitCode);
+  WaitForSingleObject(process_, INFINITE);
+  ended();
+}
+
+std::string find_program(const std::string& name) {
+  auto with_exe = [](const fs::path& path) {
+    if (runnable(path)) return path.string();
+    if (!path.has_extension() && runnable(fs::path(path) += ".exe")) return (fs::path(path) += ".exe").string();
+    return std::string();
+  };
+  if (name.find_first_of("/\\:") != std::string::npos) return with_exe(name);
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = std::min(dirs.find(';', start), dirs.size());
+    std::string dir = dirs.substr(start, end - start);
+    start = end + 1;
+    if (dir.empty()) continue;
+    std::string found = with_exe(fs::path(dir) / name);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+// The console Scilab of the newest release installed where its installer puts it
+// (<Program Files>\scilab-<release>\bin\WScilex-cli.exe), else the same name on PATH.
+std::string default_scilab() {
+  const char kConsole[] = "WScilex-cli.exe";
+  std::string best;
+  std::vector<long> best_release;
+  for (const char* variable : {"ProgramW6432", "ProgramFiles", "ProgramFiles(x86)"}) {
+    const char* root = std::getenv(variable);
+    std::error_code ec;
+    if (!root) continue;
+    for (const auto& entry : fs::directory_iterator(root, ec)) {
+      std::string folder = entry.path().filename().string();
+      if (folder.size() <= 7 || _strnicmp(folder.c_str(), "scilab-", 7) != 0) continue;
+      fs::path console = entry.path() / "bin" / kConsole;
+      std::vector<long> release = release_numbers(folder);
+      if (runnable(console) && (best.empty() || release > best_release)) best = console.string(), best_release = release;
+    }
+  }
+  return best.empty() ? kConsole : best;
+}
+
+const char kInstallScilab[] = "install Scilab";
+
+// The C run-time keeps descriptors 0 to 2 for the standard streams even when the handles behind
+// them are missing, so no file opened later can take their place.
+bool fill_closed_standard_streams() { return true; }
+
+TempDir::TempDir() {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  for (unsigned attempt = 0; !ec && attempt < 100; ++attempt) {
+    fs::path candidate = base / ("qmhost-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                 std::to_string(GetTickCount64()) + "-" + std::to_string(attempt));
+    if (fs::create_directory(candidate, ec)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary directory" + (ec ? ": " + ec.message() : std::string()));
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void catch_stop_signals() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+
+int stop_signal() { return caught; }
+
+std::string signal_name(int signal) {
+  switch (signal) {
+    case SIGINT: return "Ctrl+C";
+    case SIGBREAK: return "Ctrl+Break";
+    case SIGTERM: return "closing the console";
+    default: return "signal " + std::to_string(signal);
+  }
+}
+
+}  // namespace qm::host
