@@ -1,6 +1,7 @@
 // Stand-in of Scilab 6's api_scilab.dll, over a Standin6Context: argument counts and checks, output
-// assignment and the 1 by 1 string result serve a call without arguments (getUnitOperationName);
-// every other accessor reports an API error and counts the call as unexpected.
+// assignment and the 1 by 1 string, real and int32 results serve the calls without arguments
+// (getUnitOperationName, getNumberOfFeeds, getNumberOfProducts); every other accessor reports an
+// API error and counts the call as unexpected.
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +47,21 @@ SciErr createMatrixOfString(void* ctx, int, int rows, int cols, const char* cons
   return no_error();
 }
 
+// A 1 by 1 number result; anything larger is not a call without arguments.
+template <class T>
+SciErr number(void* ctx, int rows, int cols, const T* values, const char* what) {
+  if (rows != 1 || cols != 1) return unexpected(ctx, what);
+  context(ctx).number = values[0];
+  context(ctx).numbers_created++;
+  return no_error();
+}
+SciErr createMatrixOfDouble(void* ctx, int, int rows, int cols, const double* values) {
+  return number(ctx, rows, cols, values, "createMatrixOfDouble (not 1 by 1)");
+}
+SciErr createMatrixOfInteger32(void* ctx, int, int rows, int cols, const int* values) {
+  return number(ctx, rows, cols, values, "createMatrixOfInteger32 (not 1 by 1)");
+}
+
 int printError(SciErr* err, int) {
   std::fprintf(stderr, "stand-in api_scilab: printError %d\n", err->iErr);
   return 0;
@@ -85,7 +101,5 @@ SciErr getMatrixOfUnsignedInteger64(void* ctx, int*, int*, int*, unsigned long l
   return unexpected(ctx, "getMatrixOfUnsignedInteger64");
 }
 SciErr allocMatrixOfDouble(void* ctx, int, int, int, double**) { return unexpected(ctx, "allocMatrixOfDouble"); }
-SciErr createMatrixOfDouble(void* ctx, int, int, int, const double*) { return unexpected(ctx, "createMatrixOfDouble"); }
-SciErr createMatrixOfInteger32(void* ctx, int, int, int, const int*) { return unexpected(ctx, "createMatrixOfInteger32"); }
 SciErr createMatrixOfBoolean(void* ctx, int, int, int, const int*) { return unexpected(ctx, "createMatrixOfBoolean"); }
 int createEmptyMatrix(void* ctx, int) { return unexpected(ctx, "createEmptyMatrix").iErr == 0; }

@@ -13,6 +13,8 @@ struct Standin6Context {
   int assigned[8] = {};  // output k -> stack position, as assignOutputVariable sets it
   int strings_created = 0;
   char text[512] = {};  // the 1 by 1 string result
+  int numbers_created = 0;
+  double number = 0;  // the 1 by 1 real or int32 result (the counts)
   int unexpected = 0;  // calls of the API that this stand-in does not serve
 };
 

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# One run of qmhost.exe under Wine, in the prefix of the Wine channel tests, against the stand-in
+# Scilab (tests/wine/host/scilab.cpp) that loads the real 64-bit Scilab 6 functions.dll.
+#   qmhost_wine.sh CASE STATE_DIR QMHOST_EXE FUNCTIONS_DLL STANDIN_DIR LOADER_SCE WORK_DIR
+# CASE: run, failing-script, timeout, workdir-in-use, ctrl-c. Every Wine process runs under
+# `timeout`, and the checks end with no process of the run left.
+set -uo pipefail
+what=$1 state=$2 qmhost=$3 dll=$4 standins=$5 loader=$6 work=$7
+export WINEPREFIX=$state/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+[[ -s $state/display ]] && export DISPLAY=:$(cat "$state/display")
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+win() { echo "Z:${1//\//\\}"; }
+# The value of NAME= in the output of the last run.
+value() { grep -a "^$1=" "$work/out" | head -1 | cut -d= -f2- | tr -d '\r'; }
+# Runs qmhost.exe with the given script lines and options (in a console of its own when in_console
+# is set); status in $status, output in out/err.
+qmhost() {
+  local script=$1
+  shift
+  printf '%s\n' $script >"$work/script.sce"
+  local program=("$qmhost")
+  [[ -n ${in_console:-} ]] && program=("$standins/scilab.exe" console "$(win "$qmhost")")
+  timeout -k 5 60 wine "${program[@]}" run "$(win "$work/case.json")" "$(win "$work/script.sce")" \
+    --scilab "$(win "$standins/scilab.exe")" --library "$(win "$work/lib")" "$@" >"$work/out" 2>"$work/err"
+  status=$?
+  echo "--- qmhost $* -> $status"; cat "$work/out" "$work/err"
+}
+alive() { timeout -k 5 30 wine "$standins/scilab.exe" alive "$1"; }
+expect_gone() {
+  local name pid
+  for name in "$@"; do
+    pid=$(value "$name")
+    [[ -n $pid ]] || { fail "no $name in the output"; continue; }
+    alive "$pid" && fail "$name $pid still runs"
+  done
+}
+expect() { grep -aqF -- "$2" "$work/$1" || fail "$1 lacks: $2"; }
+
+rm -rf "$work"
+mkdir -p "$work/lib" "$work/dir"
+cp "$dll" "$loader" "$work/lib/"
+cat >"$work/case.json" <<'EOF'
+{"unit": {"name": "Wine unit", "feeds": 2, "products": 1}, "compounds": ["methanol", "water"]}
+EOF
+
+case $what in
+  run)
+    # A normal run in a fresh temporary directory: the calls answered, the summary and the record.
+    qmhost "show getUnitOperationName getNumberOfFeeds getNumberOfProducts" --record "$(win "$work/record.jsonl")"
+    [[ $status == 0 ]] || fail "status $status, expected 0"
+    expect out "channel=qm_"
+    expect out "getUnitOperationName = Wine unit"
+    expect out "getNumberOfFeeds = 2"
+    expect out "getNumberOfProducts = 1"
+    expect out "== qmhost summary: Wine unit"
+    [[ $(wc -l <"$work/record.jsonl") == 3 ]] || fail "the record holds $(wc -l <"$work/record.jsonl") lines, expected 3"
+    expect record.jsonl '{"seq":1,"code":12,"request":"unit-operation name","fields":{},"bytes":"0c000000","status":0'
+    expect record.jsonl '"reply":{"name":"Wine unit"}'
+    expect record.jsonl '"reply":{"count":2}'
+    expect record.jsonl '"reply":{"count":1}'
+    workdir=$(value workdir)
+    [[ $workdir == *qmhost-* ]] || fail "working directory $workdir is not a fresh one"
+    unix=$(timeout -k 5 30 winepath -u "$workdir" 2>/dev/null)
+    [[ -n $unix && ! -e $unix ]] || fail "the working directory $workdir ($unix) is left"
+    expect_gone pid
+    ;;
+  failing-script)
+    # A case without the unit's name: the script's call fails with the host's text, and the run
+    # with it, as an uncaught Scilab error does; the objects and ID go all the same.
+    echo '{"compounds": 2}' >"$work/case.json"
+    qmhost "show getUnitOperationName getNumberOfFeeds" --workdir "$(win "$work/dir")"
+    [[ $status == 1 ]] || fail "status $status, expected 1"
+    expect out 'no unit operation name ("unit": {"name": ...})'
+    expect err "qmhost: Scilab ended with exit status 1"
+    expect out "Requests: 1"
+    [[ -e $work/dir/ID ]] && fail "ID is left"
+    expect_gone pid
+    ;;
+  timeout)
+    # A script that hangs, with a child of its own: --timeout ends the job, so both go.
+    qmhost "show spawn hang" --timeout 3 --workdir "$(win "$work/dir")"
+    [[ $status == 2 ]] || fail "status $status, expected 2"
+    expect err "qmhost: Scilab did not end within 3 s (--timeout); stopped it"
+    [[ -e $work/dir/ID ]] && fail "ID is left"
+    expect_gone pid child
+    ;;
+  workdir-in-use)
+    # An ID of an ended run is replaced; one of a running run refuses the second run and stays.
+    echo -ne 'qm_999999_1_0\r\n' >"$work/dir/ID"
+    qmhost "show" --workdir "$(win "$work/dir")"
+    [[ $status == 0 ]] || fail "status $status, expected 0 with a stale ID"
+    expect err "left by an ended run (channel qm_999999_1_0)"
+    printf '%s\n' show hang >"$work/script.sce"
+    timeout -k 5 60 wine "$qmhost" run "$(win "$work/case.json")" "$(win "$work/script.sce")" --timeout 8 \
+      --scilab "$(win "$standins/scilab.exe")" --library "$(win "$work/lib")" --workdir "$(win "$work/dir")" \
+      >"$work/first.out" 2>"$work/first.err" &
+    first=$!
+    for _ in $(seq 150); do grep -aq '^pid=' "$work/first.out" 2>/dev/null && break; sleep 0.1; done
+    channel=$(grep -a '^channel=' "$work/first.out" | cut -d= -f2 | tr -d '\r')
+    [[ -n $channel ]] || fail "the first run did not start"
+    qmhost "show" --workdir "$(win "$work/dir")"
+    [[ $status == 2 ]] || fail "status $status of the second run, expected 2"
+    expect err "its ID file names the channel \"$channel\" of another run"
+    [[ $(head -1 "$work/dir/ID" | tr -d '\r') == "$channel" ]] || fail "the first run's ID was touched"
+    wait "$first"
+    [[ $? == 2 ]] || fail "the first run did not end by its time-out"
+    cp "$work/first.out" "$work/out"
+    [[ -e $work/dir/ID ]] && fail "ID is left"
+    expect_gone pid
+    ;;
+  ctrl-c)
+    # Ctrl+C from a program of the console (one of its own, made by the launcher): qmhost stops the
+    # job and cleans up.
+    in_console=1 qmhost "show ctrlc" --workdir "$(win "$work/dir")"
+    if grep -aq "no console for Ctrl+C" "$work/out"; then
+      echo "SKIP: Wine gave these programs no console to send Ctrl+C in"
+      exit 77
+    fi
+    [[ $status == 130 ]] || fail "status $status, expected 130"
+    expect err "qmhost: interrupted by Ctrl+C; stopped Scilab"
+    [[ -e $work/dir/ID ]] && fail "ID is left"
+    expect_gone pid
+    ;;
+  *)
+    echo "qmhost_wine.sh: unknown case $what" >&2
+    exit 2
+    ;;
+esac
+
+[[ $failures == 0 ]] || exit 1
+echo PASS
