@@ -119,7 +119,8 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
 Process::~Process() {
   if (!ended_) stop();
   if (process_) CloseHandle(process_);
-  if (job_) CloseHandle(job_);  // kills whatever is still in it
+  // Kills whatever is still in the job: what Scilab left running in the background.
+  if (job_) CloseHandle(job_);
 }
 
 bool Process::ended() {
@@ -129,8 +130,6 @@ bool Process::ended() {
   GetExitCodeProcess(process_, &code);
   exit_status_ = static_cast<int>(code);
   ended_ = true;
-  // What Scilab left running in the background goes with it.
-  TerminateJobObject(job_, kStoppedExitCode);
   return true;
 }
 

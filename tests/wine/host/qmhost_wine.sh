@@ -2,7 +2,7 @@
 # One run of qmhost.exe under Wine, in the prefix of the Wine channel tests, against the stand-in
 # Scilab (tests/wine/host/scilab.cpp) that loads the real 64-bit Scilab 6 functions.dll.
 #   qmhost_wine.sh CASE STATE_DIR QMHOST_EXE FUNCTIONS_DLL STANDIN_DIR LOADER_SCE WORK_DIR
-# CASE: run, failing-script, timeout, workdir-in-use, ctrl-c. Every Wine process runs under
+# CASE: run, failing-script, timeout, workdir-in-use, host-killed, ctrl-c. Every Wine process runs under
 # `timeout`, and the checks end with no process of the run left.
 set -uo pipefail
 what=$1 state=$2 qmhost=$3 dll=$4 standins=$5 loader=$6 work=$7
@@ -47,8 +47,9 @@ EOF
 
 case $what in
   run)
-    # A normal run in a fresh temporary directory: the calls answered, the summary and the record.
-    qmhost "show getUnitOperationName getNumberOfFeeds getNumberOfProducts" --record "$(win "$work/record.jsonl")"
+    # A normal run in a fresh temporary directory: the calls answered, the summary and the record;
+    # what the script left running ends with the run.
+    qmhost "show spawn getUnitOperationName getNumberOfFeeds getNumberOfProducts" --record "$(win "$work/record.jsonl")"
     [[ $status == 0 ]] || fail "status $status, expected 0"
     expect out "channel=qm_"
     expect out "getUnitOperationName = Wine unit"
@@ -64,7 +65,7 @@ case $what in
     [[ $workdir == *qmhost-* ]] || fail "working directory $workdir is not a fresh one"
     unix=$(timeout -k 5 30 winepath -u "$workdir" 2>/dev/null)
     [[ -n $unix && ! -e $unix ]] || fail "the working directory $workdir ($unix) is left"
-    expect_gone pid
+    expect_gone pid child
     ;;
   failing-script)
     # A case without the unit's name: the script's call fails with the host's text, and the run
@@ -109,6 +110,28 @@ case $what in
     cp "$work/first.out" "$work/out"
     [[ -e $work/dir/ID ]] && fail "ID is left"
     expect_gone pid
+    ;;
+  host-killed)
+    # qmhost ended from outside: the job goes with its last handle, so Scilab and its child end;
+    # the ID left behind is replaced by the next run.
+    printf '%s\n' show spawn hang >"$work/script.sce"
+    timeout -k 5 60 wine "$qmhost" run "$(win "$work/case.json")" "$(win "$work/script.sce")" \
+      --scilab "$(win "$standins/scilab.exe")" --library "$(win "$work/lib")" --workdir "$(win "$work/dir")" \
+      >"$work/out" 2>"$work/err" &
+    first=$!
+    for _ in $(seq 150); do grep -aq '^child=' "$work/out" 2>/dev/null && break; sleep 0.1; done
+    channel=$(value channel)
+    host=$(echo "$channel" | cut -d_ -f2)
+    [[ -n $host ]] || fail "the run did not start"
+    timeout -k 5 30 wine "$standins/scilab.exe" kill "$host" || fail "cannot end qmhost ($host)"
+    wait "$first"
+    cat "$work/out" "$work/err"
+    expect_gone pid child
+    [[ $(head -1 "$work/dir/ID" | tr -d '\r') == "$channel" ]] || fail "the killed run left no ID"
+    qmhost "show" --workdir "$(win "$work/dir")"
+    [[ $status == 0 ]] || fail "status $status of the next run, expected 0"
+    expect err "left by an ended run (channel $channel)"
+    [[ -e $work/dir/ID ]] && fail "ID is left"
     ;;
   ctrl-c)
     # Ctrl+C from a program of the console (one of its own, made by the launcher): qmhost stops the

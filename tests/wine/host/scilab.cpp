@@ -12,6 +12,7 @@
 //                            ignoring it itself, then hangs; status 77 when there is no console
 //   exit N                   ends with status N
 // Also helpers for the test: `scilab.exe alive PID` exits 0 while that process runs, else 1;
+// `scilab.exe kill PID` ends that process as Task Manager does (TerminateProcess);
 // `scilab.exe console PROGRAM ARGS...` runs PROGRAM in a console of its own (with this program's
 // standard handles, ignoring the Ctrl+C sent there) and exits with its status.
 #include <windows.h>
@@ -66,6 +67,13 @@ int alive(const char* pid) {
   return running ? 0 : 1;
 }
 
+int kill(const char* pid) {
+  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, std::strtoul(pid, nullptr, 10));
+  bool killed = process && TerminateProcess(process, 1) && WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+  if (process) CloseHandle(process);
+  return killed ? 0 : 1;
+}
+
 int spawn() {
   char path[MAX_PATH];
   GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -110,6 +118,7 @@ int console(int argc, char** argv) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   if (argc == 3 && std::string(argv[1]) == "alive") return alive(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "kill") return kill(argv[2]);
   if (argc == 2 && std::string(argv[1]) == "hang") Sleep(INFINITE);
   if (argc > 2 && std::string(argv[1]) == "console") return console(argc, argv);
   std::string loader, script;
