@@ -2,7 +2,7 @@
 # One run of qmhost.exe under Wine, in the prefix of the Wine channel tests, against the stand-in
 # Scilab (tests/wine/host/scilab.cpp) that loads the real 64-bit Scilab 6 functions.dll.
 #   qmhost_wine.sh CASE STATE_DIR QMHOST_EXE FUNCTIONS_DLL STANDIN_DIR LOADER_SCE WORK_DIR
-# CASE: run, failing-script, timeout, workdir-in-use, host-killed, ctrl-c. Every Wine process runs under
+# CASE: run, installed-scilab, failing-script, timeout, workdir-in-use, host-killed, ctrl-c. Every Wine process runs under
 # `timeout`, and the checks end with no process of the run left.
 set -uo pipefail
 what=$1 state=$2 qmhost=$3 dll=$4 standins=$5 loader=$6 work=$7
@@ -66,6 +66,30 @@ case $what in
     unix=$(timeout -k 5 30 winepath -u "$workdir" 2>/dev/null)
     [[ -n $unix && ! -e $unix ]] || fail "the working directory $workdir ($unix) is left"
     expect_gone pid child
+    ;;
+  installed-scilab)
+    # Without --scilab: the console Scilab of the newest release installed where Scilab's installer
+    # puts it, by release number, skipping a folder without it. The prefix's Program Files folders
+    # get copies of the stand-in for the time of the test.
+    installs=()
+    for install in "Program Files/scilab-6.1.1" "Program Files/scilab-2024.0.0" "Program Files/scilab-2024.1.0" \
+                   "Program Files (x86)/scilab-2023.1.0" "Program Files/scilab-2026.0.0"; do
+      installs+=("$WINEPREFIX/drive_c/$install")
+      mkdir -p "$WINEPREFIX/drive_c/$install/bin"
+      [[ $install == *2026* ]] && continue
+      cp "$standins/scilab.exe" "$WINEPREFIX/drive_c/$install/bin/WScilex-cli.exe"
+      cp -r "$standins/standins" "$WINEPREFIX/drive_c/$install/bin/"
+    done
+    printf '%s\n' show getUnitOperationName >"$work/script.sce"
+    timeout -k 5 60 wine "$qmhost" run "$(win "$work/case.json")" "$(win "$work/script.sce")" \
+      --library "$(win "$work/lib")" >"$work/out" 2>"$work/err"
+    status=$?
+    cat "$work/out" "$work/err"
+    rm -rf "${installs[@]}"
+    [[ $status == 0 ]] || fail "status $status, expected 0"
+    expect out 'program=C:\Program Files\scilab-2024.1.0\bin\WScilex-cli.exe'
+    expect out "getUnitOperationName = Wine unit"
+    expect_gone pid
     ;;
   failing-script)
     # A case without the unit's name: the script's call fails with the host's text, and the run

@@ -2,7 +2,8 @@
 // -nwni -quit -e "exec(loader, -1); exec(script, -1);". It loads the real functions.dll beside the
 // loader over the stand-in Scilab DLLs in standins\ beside this program, and runs the script, one
 // statement a line:
-//   show                     prints pid=, channel= (the ID file's first line) and workdir=
+//   show                     prints pid=, program= (its own path), channel= (the ID file's first
+//                            line) and workdir=
 //   getUnitOperationName     (and getNumberOfFeeds, getNumberOfProducts) calls the gateway function
 //                            and prints "name = result"; an error is printed and ends the run
 //                            with status 1, as an uncaught error ends Scilab
@@ -157,7 +158,9 @@ int main(int argc, char** argv) {
       if (!channel.empty() && channel.back() == '\r') channel.pop_back();
       char cwd[MAX_PATH];
       GetCurrentDirectoryA(MAX_PATH, cwd);
-      std::printf("pid=%lu\nchannel=%s\nworkdir=%s\n", GetCurrentProcessId(), channel.c_str(), cwd);
+      char program[MAX_PATH];
+      GetModuleFileNameA(nullptr, program, MAX_PATH);
+      std::printf("pid=%lu\nprogram=%s\nchannel=%s\nworkdir=%s\n", GetCurrentProcessId(), program, channel.c_str(), cwd);
     } else if (statement == "spawn") {
       std::printf("child=%d\n", spawn());
     } else if (statement == "ctrlc") {
