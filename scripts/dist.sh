@@ -3,20 +3,22 @@
 # functions.dll, its loader (loader.sce for Scilab 6; loader5.sce with quillmere5.sci for Scilab 5),
 # the reference functions.md and a README; the Scilab 6 rows also carry Scilab's help: jar/
 # (registered by loader.sce) and the pages it was built from, help/en_US/. DIST/ itself holds
-# modscan.exe, the installer template, a README mapping each Scilab release to its folder
+# modscan.exe, qmhost.exe, the installer template, a README mapping each Scilab release to its folder
 # (scripts/dist/README.txt.in), VERSION, LICENSE and SHA256SUMS. The zip,
 # quillmere-gateway-<version>.zip, is written beside DIST.
 #   scripts/dist.sh [BUILDS [DIST]]
 # BUILDS is the folder holding one build folder per row: build/windows (made by scripts/build.sh,
-# the default) or build-windows (made by the presets, `cmake --preset <row>`). modscan.exe and the
-# help jar come from the native build beside BUILDS (its win64/ and help/jar/, the jar built where
-# Scilab's Java packages are installed), or from $MODSCAN and $HELP_JAR. DIST defaults to dist.
+# the default) or build-windows (made by the presets, `cmake --preset <row>`). modscan.exe, qmhost.exe
+# and the help jar come from the native build beside BUILDS (its win64/ and help/jar/, the jar built
+# where Scilab's Java packages are installed), or from $MODSCAN, $QMHOST and $HELP_JAR. DIST
+# defaults to dist.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 builds=${1:-build/windows}
 dist=${2:-dist}
 native=$(dirname "$builds")
 modscan=${MODSCAN:-$native/win64/modscan/modscan.exe}
+qmhost=${QMHOST:-$native/win64/host/qmhost.exe}
 help_jar=${HELP_JAR:-$native/help/jar/scilab_en_US_help.jar}
 version=$(head -n1 VERSION)
 [[ -f $help_jar ]] || echo "dist: no help jar in $help_jar (scripts/build.sh makes it): the rows carry the help pages only" >&2
@@ -39,6 +41,7 @@ for row in "${rows[@]}"; do
   [[ -f $builds/$row/functions/functions.dll ]] || { echo "dist: no build of $row in $builds" >&2; missing=1; }
 done
 [[ -f $modscan ]] || { echo "dist: no modscan.exe at $modscan (set MODSCAN)" >&2; missing=1; }
+[[ -f $qmhost ]] || { echo "dist: no qmhost.exe at $qmhost (set QMHOST)" >&2; missing=1; }
 ((missing)) && exit 1
 
 # Windows line ends for a Windows folder.
@@ -85,7 +88,7 @@ README
   crlf "$out/README.txt"
 done
 
-cp "$modscan" "$dist/"
+cp "$modscan" "$qmhost" "$dist/"
 mkdir -p "$dist/installer"
 cp installer/quillmere.nsi "$dist/installer/"
 sed "s/@VERSION@/$version/" scripts/dist/README.txt.in >"$dist/README.txt"
@@ -100,4 +103,4 @@ trap 'rm -rf "$stage"' EXIT
 cp -r "$dist" "$stage/quillmere-gateway-$version"
 rm -f "$zip"
 (cd "$stage" && cmake -E tar cf "$zip" --format=zip "quillmere-gateway-$version")
-echo "dist: ${#rows[@]} builds, modscan.exe and the installer template in $dist/, zipped into $zip"
+echo "dist: ${#rows[@]} builds, modscan.exe, qmhost.exe and the installer template in $dist/, zipped into $zip"

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""scripts/dist.sh into a folder of the test's own: every row's files, modscan.exe, the README that
-maps each Scilab release to its folder, VERSION, LICENSE, SHA256SUMS and the zip; the version
+"""scripts/dist.sh into a folder of the test's own: every row's files, modscan.exe, qmhost.exe, the
+README that maps each Scilab release to its folder, VERSION, LICENSE, SHA256SUMS and the zip; the version
 resource of every functions.dll read back through Windows' own calls under Wine (probe.exe).
 
-Environment: QM_SOURCE_DIR, QM_WINDOWS_DIR (the rows' build folders), MODSCAN_BIN, WINEPREFIX."""
+Environment: QM_SOURCE_DIR, QM_WINDOWS_DIR (the rows' build folders), MODSCAN_BIN, QMHOST_EXE,
+WINEPREFIX."""
 import hashlib
 import os
 import shutil
@@ -17,6 +18,7 @@ from winelab import Session, to_windows
 SOURCE = os.environ["QM_SOURCE_DIR"]
 BUILDS = os.environ["QM_WINDOWS_DIR"]
 MODSCAN = os.path.join(os.environ["MODSCAN_BIN"], "modscan.exe")
+QMHOST = os.environ["QMHOST_EXE"]
 VERSION = open(os.path.join(SOURCE, "VERSION")).read().strip()
 
 SCILAB6 = {"functions.dll", "functions.md", "loader.sce", "README.txt"}
@@ -52,8 +54,8 @@ def files_under(folder):
 
 def dist_sh(builds, dist):
     return subprocess.run([os.path.join(SOURCE, "scripts", "dist.sh"), builds, dist],
-                          env=dict(os.environ, MODSCAN=MODSCAN), capture_output=True, text=True,
-                          timeout=120)
+                          env=dict(os.environ, MODSCAN=MODSCAN, QMHOST=QMHOST), capture_output=True,
+                          text=True, timeout=120)
 
 
 class Dist(unittest.TestCase):
@@ -70,7 +72,7 @@ class Dist(unittest.TestCase):
         shutil.rmtree(cls.tmp)
 
     def test_layout(self):
-        expected = {"README.txt", "VERSION", "LICENSE", "SHA256SUMS", "modscan.exe",
+        expected = {"README.txt", "VERSION", "LICENSE", "SHA256SUMS", "modscan.exe", "qmhost.exe",
                     "installer/quillmere.nsi"}
         for row, (files, _, _) in ROWS.items():
             expected |= {row + "/" + name for name in files}
@@ -87,6 +89,7 @@ class Dist(unittest.TestCase):
                 self.assertEqual(sha256(os.path.join(self.dist, row, "functions.dll")),
                                  sha256(os.path.join(BUILDS, row, "functions", "functions.dll")))
         self.assertEqual(sha256(os.path.join(self.dist, "modscan.exe")), sha256(MODSCAN))
+        self.assertEqual(sha256(os.path.join(self.dist, "qmhost.exe")), sha256(QMHOST))
         self.assertEqual(open(os.path.join(self.dist, "VERSION")).read().strip(), VERSION)
 
     def test_sums_cover_every_file_and_match(self):
