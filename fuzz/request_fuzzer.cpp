@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   if (qm::host::decode_request(mb, n, request, error)) {
     if (request.length > box.size()) __builtin_trap();
-    volatile std::size_t sink = request.fields.dump(-1, ' ', false, qm::host::Json::error_handler_t::replace).size();
+    volatile std::size_t sink = qm::host::fields_json(request).dump(-1, ' ', false, qm::host::Json::error_handler_t::replace).size();
     sink = qm::host::hex(box.data(), request.length).size();
     (void)sink;
   } else if (error.empty()) {
