@@ -332,6 +332,90 @@ Expected expected(const Node& v, std::size_t mailbox) {
   return e;
 }
 
+ExpectedNumbers expected_numbers(const Node& v, std::size_t count, const char* what) {
+  v.object({"value", "abs", "rel"});
+  ExpectedNumbers e;
+  Node value = v["value"];
+  if (count == 1 && value.json().is_number()) e.values = {value.number()};
+  else e.values = value.numbers(count, what);
+  if (!v.has("abs") && !v.has("rel")) v.fail("give a tolerance: \"abs\", \"rel\" or both");
+  for (const char* key : {"abs", "rel"}) {
+    if (!v.has(key)) continue;
+    double t = v[key].number();
+    if (!(t >= 0)) v[key].fail("expected a tolerance of 0 or more");
+    (std::string(key) == "abs" ? e.abs : e.rel) = t;
+  }
+  return e;
+}
+
+Expectations expectations(const Node& v, const Case& c) {
+  v.object({"products", "parameters", "log", "no failed requests"});
+  Expectations e;
+  if (v.has("products")) {
+    Node products = v["products"];
+    products.each([&](const std::string& key, const Node& p) {
+      std::int32_t number = number_key(products, key, "product number");
+      if (number < 1 || (c.product_count && number > *c.product_count))
+        products.fail("product " + key + " does not exist: the unit operation has " +
+                      (c.product_count ? std::to_string(*c.product_count) : std::string("products from 1")) +
+                      (c.product_count ? " product(s)" : ""));
+      p.object({"amount", "composition", "specifications"});
+      ExpectedProduct& out = e.products[number];
+      if (p.has("amount")) out.amount = expected_numbers(p["amount"], 1, "the amount");
+      if (p.has("composition"))
+        out.composition = expected_numbers(p["composition"], static_cast<std::size_t>(c.n), "one per compound");
+      if (p.has("specifications"))
+        p["specifications"].each([&](const std::string& name, const Node& x) {
+          out.specifications[name] = expected_numbers(x, 1, "the value");
+        });
+    });
+  }
+  if (v.has("parameters")) {
+    v["parameters"].each([&](const std::string& name, const Node& x) {
+      auto it = c.parameters.find(name);
+      if (it == c.parameters.end()) x.fail("\"" + name + "\" is not one of the case's \"parameters\"");
+      const Parameter& p = it->second;
+      ExpectedParameter out;
+      out.value.type = p.type;
+      switch (p.type) {
+        case kReal: {
+          ExpectedNumbers n = expected_numbers(x, 1, "the value");
+          out.value.real = n.values[0];
+          out.abs = n.abs;
+          out.rel = n.rel;
+          break;
+        }
+        case kInteger:
+        case kBoolean:
+        case kText: {
+          x.object({"value"});
+          Parameter given = parameter(x["value"]);
+          if (p.type == kInteger && given.type == kReal && x["value"].json().is_number_integer()) {
+            given.type = kInteger;
+            given.integer = x["value"].integer();
+          }
+          if (given.type != p.type) x["value"].fail("the parameter is " + std::string(p.type == kInteger ? "an integer" : p.type == kBoolean ? "a boolean" : "a text") + ", got " + x["value"].kind());
+          out.value = given;
+          break;
+        }
+        default: x.fail("a parameter of a raw value type cannot be set");
+      }
+      e.parameters[name] = out;
+    });
+  }
+  if (v.has("log")) {
+    Node log = v["log"];
+    log.array();
+    for (std::size_t i = 0; i < log.size(); ++i) e.log.push_back(log.at(i).text());
+  }
+  if (v.has("no failed requests")) {
+    Node flag = v["no failed requests"];
+    if (!flag.json().is_boolean()) flag.fail("expected true or false, got " + flag.kind());
+    e.no_failed_requests = flag.json().get<bool>();
+  }
+  return e;
+}
+
 }  // namespace
 
 std::int32_t code_of(const Json& request) {
@@ -378,7 +462,7 @@ Case parse_case(const std::string& text, const std::string& file) {
   Node top(doc, "", c.file);
   top.object({"unit", "compounds", "phases", "feeds", "constants", "temperature dependent", "pressure dependent",
               "single phase", "two phase", "units", "feed equilibrium", "equilibrium", "parameters", "inject",
-              "strict", "mailbox"});
+              "strict", "expect", "mailbox"});
 
   if (top.has("mailbox")) {
     std::int32_t size = top["mailbox"].integer();
@@ -501,6 +585,8 @@ Case parse_case(const std::string& text, const std::string& file) {
     c.strict.emplace();
     for (std::size_t i = 0; i < list.size(); ++i) c.strict->push_back(expected(list.at(i), c.mailbox));
   }
+
+  if (top.has("expect")) c.expect = expectations(top["expect"], c);
   return c;
 }
 

@@ -85,6 +85,31 @@ struct Expected {
   Prepared prepared;  // the same in mailbox form
 };
 
+// A number or a list of numbers that a run must end with: |actual - expected| <= abs + rel * |expected|.
+struct ExpectedNumbers {
+  std::vector<double> values;
+  double abs = 0, rel = 0;
+};
+
+struct ExpectedProduct {
+  std::optional<ExpectedNumbers> amount, composition;
+  ByName<ExpectedNumbers> specifications;
+};
+
+// The value a parameter must have been written with last (abs and rel for a real).
+struct ExpectedParameter {
+  Parameter value;
+  double abs = 0, rel = 0;
+};
+
+// What a run must end with, checked after Scilab ends.
+struct Expectations {
+  std::map<std::int32_t, ExpectedProduct> products;
+  ByName<ExpectedParameter> parameters;
+  std::vector<std::string> log;  // texts that some log message contains
+  bool no_failed_requests = false;
+};
+
 struct Case {
   std::string file;  // the name used in messages (the path as given)
   std::optional<std::string> name;
@@ -104,6 +129,7 @@ struct Case {
   ByName<Parameter> parameters;
   std::vector<Injection> inject;
   std::optional<std::vector<Expected>> strict;
+  Expectations expect;
   std::size_t mailbox = 1 << 20;
 };
 

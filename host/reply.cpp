@@ -148,7 +148,7 @@ Prepared prepare_reply(std::int32_t code, const Json& reply) {
   return p;
 }
 
-bool write_reply(Mailbox mb, const Reply& reply, std::string& error) {
+bool write_reply(Mailbox mb, const Reply& reply, std::string& error, std::size_t* length) {
   using Kind = Reply::Kind;
   if (reply.kind == Kind::prepared && !reply.prepared->error.empty()) {
     error = reply.prepared->error;
@@ -206,6 +206,7 @@ bool write_reply(Mailbox mb, const Reply& reply, std::string& error) {
     case Kind::count: w.i32(reply.count); break;
     case Kind::text: w.text(reply.text); break;
   }
+  if (length) *length = w.position();
   return true;
 }
 

@@ -47,9 +47,9 @@ struct Reply {
   }
 };
 
-// Writes status 0 and the payload. False with a reason when the reply does not suit its code or
-// does not fit in the mailbox; then nothing is written.
-bool write_reply(Mailbox mb, const Reply& reply, std::string& error);
+// Writes status 0 and the payload, and the bytes written to *length when given. False with a reason when the
+// reply does not suit its code or does not fit in the mailbox; then nothing is written.
+bool write_reply(Mailbox mb, const Reply& reply, std::string& error, std::size_t* length = nullptr);
 
 // The status-0 reply lying in the mailbox, read with the catalogue's readers for compound count
 // n, in record form; a reply the readers refuse gives {"malformed": true}.

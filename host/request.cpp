@@ -198,6 +198,29 @@ bool field_equals(const Request& request, const std::string& name, const Json& v
   return false;
 }
 
+const char* function_name(std::int32_t code) {
+  static const char* const kNames[] = {"?",
+                                       "getFeedProp",
+                                       "setProduct",
+                                       "setReport",
+                                       "getParameter",
+                                       "setParameter",
+                                       "getCompoundConstant",
+                                       "getTDependentProperty",
+                                       "getPDependentProperty",
+                                       "getSinglePhaseProperty",
+                                       "getTwoPhaseProperty",
+                                       "getPropertyUnitOfMeasure",
+                                       "getUnitOperationName",
+                                       "getNumberOfFeeds",
+                                       "getNumberOfProducts",
+                                       "getFeedEquilibrium",
+                                       "getEquilibrium",
+                                       "getEquilibriumProperty",
+                                       "logMessage"};
+  return code >= 1 && code <= 18 ? kNames[code] : kNames[0];
+}
+
 std::string hex(const unsigned char* bytes, std::size_t count) {
   static const char digits[] = "0123456789abcdef";
   std::string text(2 * count, '0');

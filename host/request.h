@@ -62,6 +62,9 @@ Json fields_json(const Request& request);
 // false when it has no such field. Allocates nothing.
 bool field_equals(const Request& request, const std::string& name, const Json& value);
 
+// The Scilab 6 function that sends a request code ("getFeedProp"); "?" for an unknown code.
+const char* function_name(std::int32_t code);
+
 // Lowercase hex of bytes, two digits a byte.
 std::string hex(const unsigned char* bytes, std::size_t count);
 

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "channel/catalogue.h"
+#include "host/checks.h"
+#include "host/expectations.h"
 
 namespace qm::host {
 
@@ -108,7 +110,37 @@ bool matches(const Match& match, const Request& request) {
   return true;
 }
 
-Responder::Responder(Case c, std::string workdir) : case_(std::move(c)), workdir_(std::move(workdir)) {}
+Responder::Responder(Case c, std::string workdir)
+    : case_(std::move(c)), workdir_(std::move(workdir)), log_found_(case_.expect.log.size(), false) {}
+
+void Responder::inspect(std::int64_t seq, const Request& request, bool leftover) {
+  Findings findings;
+  check_request(request, findings);
+  if (!leftover && findings.count == 0) return;
+  std::string where = "request #" + std::to_string(seq) + " (" + function_name(request.code) + ")";
+  if (mismatch_.empty()) {
+    std::string sign;
+    if (leftover) sign = "has bytes after its last field, as if its compositions held more than " +
+                                   std::to_string(case_.n) + " values";
+    for (std::size_t i = 0; i < findings.count && sign.empty(); ++i)
+      if (count_sign(findings.items[i].kind)) sign = describe(findings.items[i]);
+    if (!sign.empty()) {
+      mismatch_ = "the script's compound count is not the case's " + std::to_string(case_.n) +
+                  " (\"compounds\" in " + case_.file + "): " + where + " " + sign +
+                  "; give qmInit the case's compound count";
+      failures_.push_back(mismatch_);
+    }
+  }
+  for (std::size_t i = 0; i < findings.count; ++i)
+    if (!count_sign(findings.items[i].kind)) warnings_.add() = where + ": " + describe(findings.items[i]);
+}
+
+void Responder::failed(std::int64_t seq, std::int32_t code, const std::string& text) {
+  FailedRequest& f = failed_.add();
+  f.seq = seq;
+  f.code = code;
+  f.text = text;
+}
 
 Answer Responder::missing(const std::string& what) const {
   Answer a;
@@ -163,7 +195,13 @@ void Responder::take_effects(const Request& request) {
       r.lines = request.report_lines;
       break;
     }
-    case kLogMessage: logs_.add() = request.text("message"); break;
+    case kLogMessage: {
+      std::string_view message = request.text("message");
+      for (std::size_t i = 0; i < log_found_.size(); ++i)
+        if (!log_found_[i] && message.find(case_.expect.log[i]) != std::string_view::npos) log_found_[i] = true;
+      logs_.add() = message;
+      break;
+    }
     default: break;
   }
 }
@@ -210,12 +248,19 @@ Answer Responder::from_strict(const Request& request) {
 }
 
 void Responder::finish() {
-  if (!case_.strict || next_expected_ >= case_.strict->size()) return;
-  const Expected& e = (*case_.strict)[next_expected_];
-  failures_.push_back("strict mode: " + std::to_string(case_.strict->size() - next_expected_) +
-                      " expected request(s) never came, the first: request " + std::to_string(next_expected_ + 1) +
-                      ", " + describe(e.match.code, e.match.fields));
-  next_expected_ = case_.strict->size();
+  if (case_.strict && next_expected_ < case_.strict->size()) {
+    const Expected& e = (*case_.strict)[next_expected_];
+    failures_.push_back("strict mode: " + std::to_string(case_.strict->size() - next_expected_) +
+                        " expected request(s) never came, the first: request " + std::to_string(next_expected_ + 1) +
+                        ", " + describe(e.match.code, e.match.fields));
+    next_expected_ = case_.strict->size();
+  }
+  if (case_.strict && !warnings_.empty())
+    failures_.push_back("strict mode: " + std::to_string(warnings_.total()) + " warning(s), the first: " +
+                        warnings_.first().front());
+  verdicts_ = check_expectations(*this);
+  for (const Verdict& v : verdicts_)
+    if (!v.pass) failures_.push_back("expectation failed: " + v.line);
 }
 
 Answer Responder::from_case(const Request& request) {
@@ -263,6 +308,7 @@ Answer Responder::from_case(const Request& request) {
                  type_name(type);
         return a;
       }
+      ++write_counts_[it->first];
       ParameterWrite& w = writes_.add();
       w.name = it->first;
       w.before = p;

@@ -40,6 +40,19 @@ struct ParameterWrite {
 // A parameter's value as the record shows it.
 Json parameter_json(const Parameter& p);
 
+// A request answered with an error.
+struct FailedRequest {
+  std::int64_t seq = 0;
+  std::int32_t code = 0;  // 0: not understood
+  std::string text;
+};
+
+// An expectation of the case file, checked at the end of the run.
+struct Verdict {
+  bool pass = false;
+  std::string line;  // what was expected and what the run gave
+};
+
 struct Report {
   std::string text;
   std::optional<std::vector<std::string>> lines;  // empty when "Report.txt" was missing
@@ -53,7 +66,14 @@ class Responder {
   // The answer to a decoded request, found before anything is written over it. A report request
   // gains the field "report lines".
   Answer answer(Request& request);
-  // Ends the run: expected requests of strict mode that never came become failures.
+  // Looks at request number seq (decoded, still in the mailbox) for signs of another compound
+  // count and for values to warn of; leftover: it has bytes after its decoded fields. Allocates
+  // nothing unless it finds something.
+  void inspect(std::int64_t seq, const Request& request, bool leftover);
+  // Notes request number seq answered with an error (code 0: not understood).
+  void failed(std::int64_t seq, std::int32_t code, const std::string& text);
+  // Ends the run: expected requests of strict mode that never came, warnings in strict mode and
+  // expectations that do not hold become failures.
   void finish();
 
   const Case& scenario() const { return case_; }
@@ -61,6 +81,16 @@ class Responder {
   const Sample<ParameterWrite>& parameter_writes() const { return writes_; }
   const Sample<std::string>& log_messages() const { return logs_; }
   const Sample<Report>& reports() const { return reports_; }
+  const Sample<FailedRequest>& failed_requests() const { return failed_; }
+  const Sample<std::string>& warnings() const { return warnings_; }
+  // The first sign that the script's compound count is not the case's; empty when none was seen.
+  const std::string& count_mismatch() const { return mismatch_; }
+  // Which of the case's expected log texts some log message contained.
+  const std::vector<bool>& log_found() const { return log_found_; }
+  // The expectations' verdicts, in the case file's order (after finish).
+  const std::vector<Verdict>& verdicts() const { return verdicts_; }
+  // Parameters written, by name, how often.
+  const ByName<int>& parameter_write_counts() const { return write_counts_; }
   // Strict-mode differences, in order; empty when the run kept to the expected requests.
   const std::vector<std::string>& failures() const { return failures_; }
 
@@ -76,6 +106,12 @@ class Responder {
   Sample<ParameterWrite> writes_;
   Sample<std::string> logs_;
   Sample<Report> reports_;
+  Sample<FailedRequest> failed_;
+  Sample<std::string> warnings_;
+  std::string mismatch_;
+  std::vector<bool> log_found_;
+  std::vector<Verdict> verdicts_;
+  ByName<int> write_counts_;
   std::vector<std::string> failures_;
   std::size_t next_expected_ = 0;
   std::size_t seq_ = 0;

@@ -71,7 +71,9 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
       line["status"] = 1;
       line["error"] = error;
     }
-    write_error(mb, 1, "qmhost: " + error);
+    std::string text = "qmhost: " + error;
+    leftover_.cleared_all(mb, write_error(mb, 1, text));
+    responder_.failed(seq_, 0, text);
     // Recorded before the reply goes, so that a script reading the record after its call finds it.
     if (record_) *record_ << dump(line) << std::endl;
     channel_.send_reply();
@@ -84,6 +86,10 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
   std::string bytes;
   if (record_) bytes = hex(mb.base, request_.length);  // before the reply overwrites them
 
+  // Before anything is written over the request.
+  const bool leftover = !leftover_seen_ && leftover_.after(mb, request_.length);
+  leftover_seen_ = leftover_seen_ || leftover;
+  responder_.inspect(seq_, request_, leftover);
   Answer answer = responder_.answer(request_);
   Json fields;
   if (recording) fields = fields_json(request_);  // while the request still lies in the mailbox
@@ -103,11 +109,18 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
     }
     return;
   }
-  if (answer.status == 0 && !write_reply(mb, answer.reply, error)) {
+  std::size_t reply_end = 0;
+  if (answer.status == 0 && !write_reply(mb, answer.reply, error, &reply_end)) {
     answer.status = 1;
     answer.text = "qmhost: cannot answer " + std::string(request_name(request_.code)) + ": " + error;
   }
-  if (answer.status != 0) write_error(mb, answer.status, answer.text);
+  if (answer.status != 0) {
+    reply_end = write_error(mb, answer.status, answer.text);
+    responder_.failed(seq_, request_.code, answer.text);
+  }
+  // Only what this request and the previous reply used is cleared. Once a request was longer than
+  // read, the verdict is in and the rest of the run is neither cleared nor looked at.
+  if (!leftover_seen_) leftover_.cleared(mb, reply_end, request_.length);
 
   Json reply;
   if (recording && answer.status == 0) reply = decode_reply(mb, request_.code, n);

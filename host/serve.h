@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "host/host_channel.h"
+#include "host/leftover.h"
 #include "host/responder.h"
 
 namespace qm::host {
@@ -37,6 +38,8 @@ class Server {
   std::map<std::int32_t, int> counts_;
   std::int64_t seq_ = 0;
   Request request_;  // the request being served
+  Leftover leftover_;
+  bool leftover_seen_ = false;  // a request was longer than read: where requests end is not known
 };
 
 }  // namespace qm::host

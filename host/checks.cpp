@@ -1,0 +1,106 @@
+#include "host/checks.h"
+
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "channel/catalogue.h"
+
+namespace qm::host {
+
+namespace {
+
+// Bytes a script's text does not hold: control characters other than tab and line ends.
+bool not_text(std::string_view text) {
+  for (unsigned char c : text)
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) return true;
+  return false;
+}
+
+// A real that no calculation gives: a subnormal, or eight printable characters whose number lies
+// beyond any physical scale ("pressure" read as a real is 4.78719e+180).
+bool text_as_number(double x) {
+  if (std::fpclassify(x) == FP_SUBNORMAL) return true;
+  unsigned char bytes[8];
+  std::memcpy(bytes, &x, 8);
+  for (unsigned char c : bytes)
+    if (c < 0x20 || c > 0x7e) return false;
+  return std::fabs(x) > 1e100 || std::fabs(x) < 1e-100;
+}
+
+bool is_pressure(std::string_view name) {
+  static constexpr std::string_view kPressure = "pressure";
+  if (name.size() != kPressure.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) != kPressure[i]) return false;
+  return true;
+}
+
+void check_real(double x, const char* field, bool misread, Findings& out) {
+  if (misread && text_as_number(x)) out.add(Finding::Kind::text_as_number, field, x);
+  else if (!std::isfinite(x)) out.add(Finding::Kind::non_finite, field, x);
+}
+
+}  // namespace
+
+void check_request(const Request& request, Findings& out) {
+  out.count = 0;
+  // Only fields from the first composition on can be read from the wrong places.
+  bool misread = false;
+  for (std::size_t i = 0; i < request.count; ++i) {
+    const Field& f = request.fields[i];
+    switch (f.kind) {
+      case Field::Kind::integer: break;
+      case Field::Kind::real: check_real(f.real, f.name, misread, out); break;
+      case Field::Kind::text:
+        if (misread && not_text(f.text)) out.add(Finding::Kind::not_text, f.name, 0);
+        break;
+      case Field::Kind::reals: {
+        misread = true;
+        double sum = 0;
+        std::size_t before = out.count;
+        for (std::size_t k = 0; k < f.reals.count; ++k) {
+          double x = f.reals.at(k);
+          sum += x;
+          if (out.count == before) check_real(x, f.name, misread, out);
+        }
+        if (out.count == before && f.reals.count > 0 && !(std::fabs(sum - 1) <= kCompositionSlack))
+          out.add(Finding::Kind::composition_sum, f.name, sum);
+        break;
+      }
+    }
+  }
+  auto negative = [&](const char* field, Finding::Kind kind) {
+    const Field* f = request.find(field);
+    if (f && f->real < 0) out.add(kind, f->name, f->real);
+  };
+  switch (request.code) {
+    case kSetProduct: negative("argument 2", Finding::Kind::negative_amount); break;
+    case kPDependentProperty: negative("pressure", Finding::Kind::negative_pressure); break;
+    default: break;
+  }
+  if (const Field* name = request.find("first specification name")) {
+    if (is_pressure(name->text)) negative("first specification value", Finding::Kind::negative_pressure);
+    if (is_pressure(request.text("second specification name")))
+      negative("second specification value", Finding::Kind::negative_pressure);
+  }
+}
+
+std::string describe(const Finding& f) {
+  std::ostringstream out;
+  out.precision(10);
+  out << "'" << f.field << "' ";
+  switch (f.kind) {
+    case Finding::Kind::not_text: out << "holds bytes that are not text"; break;
+    case Finding::Kind::text_as_number: out << "holds " << f.value << ", a text's bytes read as a number"; break;
+    case Finding::Kind::non_finite: out << "holds " << f.value; break;
+    case Finding::Kind::negative_amount: out << "is a negative amount, " << f.value; break;
+    case Finding::Kind::negative_pressure: out << "is a negative pressure, " << f.value; break;
+    case Finding::Kind::composition_sum: out << "sums to " << f.value << ", not 1"; break;
+  }
+  return out.str();
+}
+
+}  // namespace qm::host

@@ -1,0 +1,54 @@
+// What the host can tell from a request's fields. The mailbox does not carry the compound count:
+// a script whose count differs from the case's sends compositions of another length, and the
+// fields after them are read from the wrong places (a text's bytes as a number, a number's bytes
+// as a text). Besides those signs, values that no unit operation wants are found here: a
+// non-finite number, a negative amount or pressure, a composition whose sum is far from 1.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/request.h"
+
+namespace qm::host {
+
+struct Finding {
+  enum class Kind : std::uint8_t {
+    // signs of another compound count
+    not_text,        // a text field holds control bytes
+    text_as_number,  // a real field holds what can only be a text's bytes, or a subnormal
+    // warnings
+    non_finite,
+    negative_amount,
+    negative_pressure,
+    composition_sum,
+  };
+  Kind kind = Kind::non_finite;
+  const char* field = nullptr;
+  double value = 0;  // the number found, or the composition's sum
+};
+
+struct Findings {
+  static constexpr std::size_t kMax = 8;
+  Finding items[kMax];
+  std::size_t count = 0;
+  void add(Finding::Kind kind, const char* field, double value) {
+    if (count < kMax) items[count++] = Finding{kind, field, value};
+  }
+};
+
+// How far a composition's sum may lie from 1 before it is a warning.
+constexpr double kCompositionSlack = 0.01;
+
+// Checks a decoded request (still lying in the mailbox), allocating nothing.
+void check_request(const Request& request, Findings& out);
+
+inline bool count_sign(Finding::Kind kind) {
+  return kind == Finding::Kind::not_text || kind == Finding::Kind::text_as_number;
+}
+
+// The finding for a person: "'composition' sums to 1.3".
+std::string describe(const Finding& finding);
+
+}  // namespace qm::host
