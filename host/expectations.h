@@ -8,8 +8,8 @@
 
 namespace qm::host {
 
-// The verdicts in the case file's order: products (amount, composition, specifications), parameters,
-// log texts, failed requests.
+// The verdicts: products by number (amount, composition, specifications by name), parameters by
+// name, log texts in the case file's order, failed requests.
 std::vector<Verdict> check_expectations(const Responder& responder);
 
 }  // namespace qm::host

@@ -54,6 +54,13 @@ void print_summary(std::ostream& out, const Responder& responder, const std::map
     out << "\n";
   }
 
+  if (c.product_count) {
+    std::string unset;
+    for (std::int32_t product = 1; product <= *c.product_count; ++product)
+      if (!responder.products().count(product)) unset += (unset.empty() ? " " : ", ") + std::to_string(product);
+    out << "Products never set:" << (unset.empty() ? " none" : unset) << "\n";
+  }
+
   print_sample(out, "Parameters written", responder.parameter_writes(), [&](const ParameterWrite& w) {
     out << "  " << w.name << ": " << dump(parameter_json(w.before)) << " -> " << dump(parameter_json(w.after)) << "\n";
   });
@@ -68,11 +75,25 @@ void print_summary(std::ostream& out, const Responder& responder, const std::map
     for (const std::string& line : *r.lines) out << "    | " << line << "\n";
   });
 
+  print_sample(out, "Failed requests", responder.failed_requests(), [&](const FailedRequest& f) {
+    out << "  #" << f.seq << " " << (f.code ? function_name(f.code) : "(not understood)") << ": " << f.text << "\n";
+  });
+  print_sample(out, "Warnings", responder.warnings(), [&](const std::string& w) { out << "  " << w << "\n"; });
+  if (!responder.count_mismatch().empty()) out << "Compound count: " << responder.count_mismatch() << "\n";
+
   int total = 0;
   for (const auto& [code, count] : counts) total += count;
   out << "Requests: " << total << "\n";
   for (const auto& [code, count] : counts)
     out << "  " << (code == 0 ? "not understood" : request_name(code)) << ": " << count << "\n";
+
+  const std::vector<Verdict>& verdicts = responder.verdicts();
+  if (!verdicts.empty()) {
+    std::size_t failed = 0;
+    for (const Verdict& v : verdicts) failed += !v.pass;
+    out << "Expectations: " << verdicts.size() - failed << " of " << verdicts.size() << " hold\n";
+    for (const Verdict& v : verdicts) out << "  " << (v.pass ? "pass" : "FAIL") << ": " << v.line << "\n";
+  }
   out.flush();
 }
 
