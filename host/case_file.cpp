@@ -336,7 +336,7 @@ ExpectedNumbers expected_numbers(const Node& v, std::size_t count, const char* w
   v.object({"value", "abs", "rel"});
   ExpectedNumbers e;
   Node value = v["value"];
-  if (count == 1 && value.json().is_number()) e.values = {value.number()};
+  if (count == 1 && !value.json().is_array()) e.values = {value.number()};
   else e.values = value.numbers(count, what);
   if (!v.has("abs") && !v.has("rel")) v.fail("give a tolerance: \"abs\", \"rel\" or both");
   for (const char* key : {"abs", "rel"}) {
@@ -355,10 +355,10 @@ Expectations expectations(const Node& v, const Case& c) {
     Node products = v["products"];
     products.each([&](const std::string& key, const Node& p) {
       std::int32_t number = number_key(products, key, "product number");
-      if (number < 1 || (c.product_count && number > *c.product_count))
+      if (c.product_count && (number < 1 || number > *c.product_count))
         products.fail("product " + key + " does not exist: the unit operation has " +
-                      (c.product_count ? std::to_string(*c.product_count) : std::string("products from 1")) +
-                      (c.product_count ? " product(s)" : ""));
+                      std::to_string(*c.product_count) + " product(s)");
+      if (number < 1) products.fail("product " + key + " does not exist: products are numbered from 1");
       p.object({"amount", "composition", "specifications"});
       ExpectedProduct& out = e.products[number];
       if (p.has("amount")) out.amount = expected_numbers(p["amount"], 1, "the amount");

@@ -96,7 +96,7 @@ TEST(CaseFile, BadDocumentsSayWhereAndWhat) {
       {R"({"compounds": 2, "feed": {}})",
        "case.json: top level: unknown key \"feed\" (expected one of \"unit\", \"compounds\", \"phases\", \"feeds\", "
        "\"constants\", \"temperature dependent\", \"pressure dependent\", \"single phase\", \"two phase\", \"units\", "
-       "\"feed equilibrium\", \"equilibrium\", \"parameters\", \"inject\", \"strict\", \"mailbox\")"},
+       "\"feed equilibrium\", \"equilibrium\", \"parameters\", \"inject\", \"strict\", \"expect\", \"mailbox\")"},
       {R"({"compounds": -1})", "case.json: compounds: expected a list of compound names or a compound count, got a number"},
       {R"({"compounds": ["a", 2]})", "case.json: compounds[1]: expected a text, got a number"},
       {R"({"compounds": 3, "feeds": {"1": {"composition": [0.5, 0.5]}}})",
@@ -135,6 +135,32 @@ TEST(CaseFile, BadDocumentsSayWhereAndWhat) {
        "list of numbers"},
       {R"({"compounds": 1, "strict": [{"request": 12}]})",
        "case.json: strict[0]: not a reply to request 12 (unit-operation name): missing \"name\""},
+      {R"({"compounds": 1, "expect": {"product": {}}})",
+       "case.json: expect: unknown key \"product\" (expected one of \"products\", \"parameters\", \"log\", "
+       "\"no failed requests\")"},
+      {R"({"compounds": 1, "unit": {"products": 2}, "expect": {"products": {"3": {}}}})",
+       "case.json: expect.products: product 3 does not exist: the unit operation has 2 product(s)"},
+      {R"({"compounds": 1, "expect": {"products": {"0": {}}}})",
+       "case.json: expect.products: product 0 does not exist: products are numbered from 1"},
+      {R"({"compounds": 1, "expect": {"products": {"1": {"flow": {}}}}})",
+       "case.json: expect.products[\"1\"]: unknown key \"flow\" (expected one of \"amount\", \"composition\", "
+       "\"specifications\")"},
+      {R"({"compounds": 2, "expect": {"products": {"1": {"amount": {"value": 1}}}}})",
+       "case.json: expect.products[\"1\"].amount: give a tolerance: \"abs\", \"rel\" or both"},
+      {R"({"compounds": 2, "expect": {"products": {"1": {"amount": {"value": 1, "rel": -1}}}}})",
+       "case.json: expect.products[\"1\"].amount.rel: expected a tolerance of 0 or more"},
+      {R"({"compounds": 2, "expect": {"products": {"1": {"composition": {"value": [1], "abs": 0}}}}})",
+       "case.json: expect.products[\"1\"].composition.value: expected a list of 2 numbers (one per compound), got a "
+       "list of 1"},
+      {R"({"compounds": 2, "expect": {"products": {"1": {"specifications": {"T": {"value": "hot", "abs": 1}}}}}})",
+       "case.json: expect.products[\"1\"].specifications.T.value: expected a number, got a text"},
+      {R"({"compounds": 1, "expect": {"parameters": {"x": {"value": 1, "abs": 0}}}})",
+       "case.json: expect.parameters.x: \"x\" is not one of the case's \"parameters\""},
+      {R"({"compounds": 1, "parameters": {"m": "PR"}, "expect": {"parameters": {"m": {"value": 1}}}})",
+       "case.json: expect.parameters.m.value: the parameter is a text, got a number"},
+      {R"({"compounds": 1, "expect": {"log": "converged"}})", "case.json: expect.log: expected a list [...], got a text"},
+      {R"({"compounds": 1, "expect": {"no failed requests": 1}})",
+       "case.json: expect[\"no failed requests\"]: expected true or false, got a number"},
       {R"({"compounds": 1, "mailbox": 100})", "case.json: mailbox: expected a size in bytes of at least 4096"},
   };
   for (const Bad& bad : table) {
