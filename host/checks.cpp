@@ -12,22 +12,34 @@ namespace qm::host {
 
 namespace {
 
-// Bytes a script's text does not hold: control characters other than tab and line ends.
+// Bytes a script's text does not hold: control characters other than tab and line ends, and
+// bytes that are not UTF-8 (a number's bytes almost never are).
 bool not_text(std::string_view text) {
-  for (unsigned char c : text)
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
     if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) return true;
+    if (c < 0x80) continue;
+    std::size_t follow = c >= 0xc2 && c <= 0xdf ? 1 : c >= 0xe0 && c <= 0xef ? 2 : c >= 0xf0 && c <= 0xf4 ? 3 : 0;
+    if (follow == 0 || i + follow >= text.size()) return true;
+    for (std::size_t k = 1; k <= follow; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return true;
+    i += follow;
+  }
   return false;
 }
 
-// A real that no calculation gives: a subnormal, or eight printable characters whose number lies
-// beyond any physical scale ("pressure" read as a real is 4.78719e+180).
+// A real that no calculation gives: eight bytes of characters and zero bytes (a text's) whose
+// number lies beyond any physical scale ("pressure" read as a real is 4.78719e+180, "density"
+// with its zero byte 1.2e-306).
 bool text_as_number(double x) {
-  if (std::fpclassify(x) == FP_SUBNORMAL) return true;
   unsigned char bytes[8];
   std::memcpy(bytes, &x, 8);
-  for (unsigned char c : bytes)
-    if (c < 0x20 || c > 0x7e) return false;
-  return std::fabs(x) > 1e100 || std::fabs(x) < 1e-100;
+  bool zero_only = true;
+  for (unsigned char c : bytes) {
+    if (c != 0 && (c < 0x20 || c > 0x7e)) return false;
+    zero_only = zero_only && c == 0;
+  }
+  return !zero_only && (std::fabs(x) > 1e100 || std::fabs(x) < 1e-100);
 }
 
 bool is_pressure(std::string_view name) {
