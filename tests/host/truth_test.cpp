@@ -1,0 +1,145 @@
+// What qmhost tells of a run through real Scilab and the real gateway: a script whose compound
+// count is not the case's, requests answered with an error, products never set, warnings, and the
+// case's expectations deciding the exit status.
+#include "run_fixture.h"
+
+#include <regex>
+
+namespace {
+
+using namespace qmtest;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The mixer example with two compounds.
+const char kTwoCompoundMixer[] = R"({
+  "unit": {"name": "Mixer M-101", "feeds": 2, "products": 1},
+  "compounds": ["methane", "ethane"],
+  "feeds": {
+    "1": {"flow": 12.0, "composition": [0.85, 0.15], "temperature": 300.0, "pressure": 2.0e6, "enthalpy": -7.45e4},
+    "2": {"flow": 4.0, "composition": [0.3, 0.7], "temperature": 320.0, "pressure": 1.8e6, "enthalpy": -1.02e5}
+  },
+  "units": {"flow": "mol/s", "temperature": "K", "pressure": "Pa", "enthalpy": "J/mol"}
+})";
+
+TEST_F(Runs, AScriptWithAnotherCompoundCountFailsTheRun) {
+  write("case.json", kTwoCompoundMixer);
+  std::string mixer = read(QM_SOURCE_DIR "/examples/mixer/mixer.sce");
+  ASSERT_TRUE(has(mixer, "nc = 3;"));
+  struct Row {
+    const char* count;
+    int status;
+    const char* sign;  // empty: the run is sound
+  } table[] = {
+      {"nc = 3;", 1, "request #11 (setProduct) has bytes after its last field"},
+      {"nc = 1;", 1, "request #11 (setProduct) 'second specification value' holds 4.78719053e+180, a text's bytes"},
+      {"nc = 2;", 0, ""},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.count);
+    write("script.sce", std::regex_replace(mixer, std::regex("nc = 3;"), row.count));
+    Result r = run({"run", path("case.json"), path("script.sce")});
+    EXPECT_EQ(r.status, row.status) << r.out << r.err;
+    const std::string message = "the script's compound count is not the case's 2 (\"compounds\" in " +
+                                path("case.json") + "): ";
+    if (*row.sign) {
+      const std::string whole = message + row.sign;
+      EXPECT_TRUE(has(r.err, "qmhost: " + whole)) << r.err;
+      EXPECT_TRUE(has(r.err, "; give qmInit the case's compound count\n")) << r.err;
+      EXPECT_TRUE(has(r.out, "Compound count: " + whole)) << r.out;
+    } else {
+      EXPECT_FALSE(has(r.out + r.err, "compound count")) << r.out << r.err;
+      EXPECT_TRUE(has(r.out, "Warnings: none\n")) << r.out;
+    }
+  }
+}
+
+TEST_F(Runs, FailedRequestsAndProductsNeverSetAreListed) {
+  write("case.json", R"({"compounds": 2, "unit": {"products": 3}, "parameters": {"dp": 0.0}})");
+  write("script.sce",
+      "qmInit(2, [\"V\"; \"L\"]);\n"
+      "try\n  getParameter(\"missing\");\ncatch\nend\n"
+      "setProduct(2, 1, [0.5 0.5], \"T\", 300, \"P\", 1e5);\n"
+      "try\n  setProduct(4, 1, [0.5 0.5], \"T\", 300, \"P\", 1e5);\ncatch\nend\n");
+  Result r = run({"run", path("case.json"), path("script.sce")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "Products never set: 1, 3\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "Failed requests:\n"
+                         "  #1 getParameter: no parameter 'missing' in " + path("case.json") + "\n"
+                         "  #3 setProduct: product 4 does not exist: the unit operation has 3 product(s) (" +
+                         path("case.json") + ")\n"))
+      << r.out;
+}
+
+TEST_F(Runs, ExpectationsDecideTheExitStatus) {
+  write("script.sce",
+        "qmInit(2, [\"V\"; \"L\"]);\n"
+        "setProduct(1, 16, [0.25 0.75], \"temperature\", 350, \"pressure\", 1.8e6);\n"
+        "setParameter(\"dp\", 5000);\n"
+        "logMessage(\"converged after 7 iterations\");\n"
+        "try\n  getFeedProp(1, \"flow\");\ncatch\nend\n");
+  const std::string base = R"({"compounds": 2, "unit": {"products": 2}, "parameters": {"dp": 0.0, "method": "PR"},
+                               "expect": )";
+  struct Row {
+    const char* expect;
+    int status;
+    std::vector<std::string> lines;
+  } table[] = {
+      {R"({"products": {"1": {"amount": {"value": 16.001, "abs": 0.01}, "composition": {"value": [0.25, 0.75], "rel": 1e-12},
+                              "specifications": {"pressure": {"value": 1.7e6, "rel": 0.1}}}},
+           "parameters": {"dp": {"value": 5000, "abs": 0}}, "log": ["after 7 iterations"]})",
+       0,
+       {"Expectations: 5 of 5 hold\n", "  pass: product 1 amount = 16, expected 16.001 ±0.01\n",
+        "  pass: product 1 pressure = 1800000, expected 1700000 ±0.1 relative\n",
+        "  pass: parameter 'dp' = 5000, expected 5000 ±0\n",
+        "  pass: a log message containing \"after 7 iterations\"\n"}},
+      {R"({"products": {"1": {"amount": {"value": 15, "abs": 0.5, "rel": 0.01}}}})",
+       1,
+       {"Expectations: 0 of 1 hold\n", "  FAIL: product 1 amount = 16, expected 15 ±0.5 ±0.01 relative\n"}},
+      {R"({"products": {"1": {"specifications": {"enthalpy": {"value": 1, "abs": 1}}}, "2": {"amount": {"value": 0, "abs": 1}}}})",
+       1,
+       {"  FAIL: product 1 enthalpy: not a specification of the product (it was set with 'temperature' and 'pressure')\n",
+        "  FAIL: product 2 amount: never set\n"}},
+      {R"({"parameters": {"method": {"value": "PR"}}, "log": ["diverged"], "no failed requests": true})",
+       1,
+       {"Expectations: 0 of 3 hold\n", "  FAIL: parameter 'method': never written\n",
+        "  FAIL: a log message containing \"diverged\": none of 1 contains it\n", "  FAIL: no failed requests: 1 failed\n"}},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.expect);
+    write("case.json", base + row.expect + "}");
+    Result r = run({"run", path("case.json"), path("script.sce")});
+    EXPECT_EQ(r.status, row.status) << r.out << r.err;
+    for (const std::string& line : row.lines) EXPECT_TRUE(has(r.out, line)) << line << r.out;
+    EXPECT_EQ(has(r.err, "qmhost: expectation failed: "), row.status != 0) << r.err;
+  }
+}
+
+TEST_F(Runs, WarningsFailTheRunOnlyInStrictMode) {
+  write("script.sce",
+        "qmInit(2, [\"V\"; \"L\"]);\n"
+        "setProduct(1, -2, [%nan 0.5], \"Pressure\", -1e5, \"T\", 300);\n"
+        "setProduct(1, 2, [0.5 0.7], \"T\", 300, \"P\", 1e5);\n");
+  const char* warnings =
+      "Warnings:\n"
+      "  request #1 (setProduct): 'composition' holds nan\n"
+      "  request #1 (setProduct): 'argument 2' is a negative amount, -2\n"
+      "  request #1 (setProduct): 'first specification value' is a negative pressure, -100000\n"
+      "  request #2 (setProduct): 'composition' sums to 1.2, not 1\n";
+  struct Row {
+    const char* strict;
+    int status;
+  } table[] = {{"", 0}, {R"(, "strict": [{"request": 2}, {"request": "set product"}])", 1}};
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.strict);
+    write("case.json", std::string(R"({"compounds": 2)") + row.strict + "}");
+    Result r = run({"run", path("case.json"), path("script.sce")});
+    EXPECT_EQ(r.status, row.status) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, warnings)) << r.out;
+    EXPECT_EQ(has(r.err, "qmhost: strict mode: 4 warning(s), the first: request #1 (setProduct): 'composition' holds nan\n"),
+              row.status != 0)
+        << r.err;
+  }
+}
+
+}  // namespace
