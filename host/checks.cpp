@@ -57,6 +57,12 @@ void check_real(double x, const char* field, bool misread, Findings& out) {
 
 }  // namespace
 
+bool carries_composition(const Request& request) {
+  for (std::size_t i = 0; i < request.count; ++i)
+    if (request.fields[i].kind == Field::Kind::reals) return true;
+  return false;
+}
+
 void check_request(const Request& request, Findings& out) {
   out.count = 0;
   // Only fields from the first composition on can be read from the wrong places.

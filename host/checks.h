@@ -41,6 +41,9 @@ struct Findings {
 // How far a composition's sum may lie from 1 before it is a warning.
 constexpr double kCompositionSlack = 0.01;
 
+// Whether the request has a composition: only then does its layout depend on the compound count.
+bool carries_composition(const Request& request);
+
 // Checks a decoded request (still lying in the mailbox), allocating nothing.
 void check_request(const Request& request, Findings& out);
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "channel/catalogue.h"
+#include "host/checks.h"
 #include "host/reply.h"
 
 namespace qm::host {
@@ -86,10 +87,13 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
   std::string bytes;
   if (record_) bytes = hex(mb.base, request_.length);  // before the reply overwrites them
 
-  // Before anything is written over the request.
+  // Before anything is written over the request. Bytes after a request without a composition say
+  // nothing of the compound count: the library laid out a request it did not send (a report whose
+  // file could not be written), and they are cleared the slow way.
   const bool leftover = !leftover_seen_ && leftover_.after(mb, request_.length);
-  leftover_seen_ = leftover_seen_ || leftover;
-  responder_.inspect(seq_, request_, leftover);
+  const bool unsent = leftover && !carries_composition(request_);
+  leftover_seen_ = leftover_seen_ || (leftover && !unsent);
+  responder_.inspect(seq_, request_, leftover && !unsent);
   Answer answer = responder_.answer(request_);
   Json fields;
   if (recording) fields = fields_json(request_);  // while the request still lies in the mailbox
@@ -120,7 +124,8 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
   }
   // Only what this request and the previous reply used is cleared. Once a request was longer than
   // read, the verdict is in and the rest of the run is neither cleared nor looked at.
-  if (!leftover_seen_) leftover_.cleared(mb, reply_end, request_.length);
+  if (unsent) leftover_.cleared_all(mb, reply_end);
+  else if (!leftover_seen_) leftover_.cleared(mb, reply_end, request_.length);
 
   Json reply;
   if (recording && answer.status == 0) reply = decode_reply(mb, request_.code, n);
