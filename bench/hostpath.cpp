@@ -145,6 +145,12 @@ int main() {
        [](qm::Mailbox mb, int i) { return qm::request::t_dependent_property(mb, "psat", 300 + i % 50); }},
       {"T-dependent property, N = 10^4", 10000, 2000,
        [](qm::Mailbox mb, int i) { return qm::request::t_dependent_property(mb, "psat", 300 + i % 50); }},
+      {"set product, N = 10", 10, 20000,
+       [](qm::Mailbox mb, int i) {
+         static const double x[10] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+         return qm::request::set_product(mb, 1, 10 + i % 50, qm::RealSpan{x, 10}, {"temperature", 350.0 + i % 50},
+                                         {"pressure", 1e5});
+       }},
       {"log message (40 characters)", 10, 20000,
        [](qm::Mailbox mb, int) {
          return qm::request::log_message(mb, "iteration converged after a few steps..", qm::LogBound::scilab6);
