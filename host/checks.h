@@ -24,14 +24,14 @@ struct Finding {
     negative_pressure,
     composition_sum,
   };
-  Kind kind = Kind::non_finite;
-  const char* field = nullptr;
-  double value = 0;  // the number found, or the composition's sum
+  Kind kind;
+  const char* field;
+  double value;  // the number found, or the composition's sum
 };
 
 struct Findings {
   static constexpr std::size_t kMax = 8;
-  Finding items[kMax];
+  Finding items[kMax];  // the first `count` of them
   std::size_t count = 0;
   void add(Finding::Kind kind, const char* field, double value) {
     if (count < kMax) items[count++] = Finding{kind, field, value};

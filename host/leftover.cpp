@@ -8,14 +8,11 @@ namespace qm::host {
 bool Leftover::after(Mailbox mb, std::size_t end) const {
   // Up to the previous reply's end, the bytes not overwritten are the reply's (beyond the kept
   // bytes nothing can be told); after it they are zero.
+  static const unsigned char kZeros[kBeyond] = {};
   std::size_t kept = std::min({reply_end_, kKept, mb.size});
-  for (std::size_t i = end; i < kept; ++i)
-    if (mb.base[i] != reply_[i]) return true;
-  std::size_t from = std::max(end, reply_end_);
-  std::size_t to = std::min(mb.size, from + kBeyond);
-  for (std::size_t i = from; i < to; ++i)
-    if (mb.base[i] != 0) return true;
-  return false;
+  if (end < kept && std::memcmp(mb.base + end, reply_.data() + end, kept - end) != 0) return true;
+  std::size_t from = std::min(mb.size, std::max(end, reply_end_));
+  return std::memcmp(mb.base + from, kZeros, std::min(mb.size - from, kBeyond)) != 0;
 }
 
 void Leftover::cleared(Mailbox mb, std::size_t reply_end, std::size_t request_end) {
