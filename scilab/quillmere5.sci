@@ -3,11 +3,10 @@
 // types and shapes. They are built on the Scilab 5 interface functions; loader5.sce hands the
 // entries that are wrapped here to addinter under qm names. Only functions of Scilab 5.1 here.
 
-// Whether the library has the 20th entry, qmLogMessage: the builds for Scilab 5.1 and 5.2 have
-// 19 entries, and a build loads only into the Scilab release it was made for.
+// Whether the library has the 20th entry, qmLogMessage: its loader hands addinter the row's number
+// of entries, 19 for the builds for Scilab 5.1 and 5.2.
 function has = qm_log_entry()
-  release = part(getversion(), 1:10);
-  has = release <> "scilab-5.1" & release <> "scilab-5.2";
+  has = exists("qmLogMessage") == 1;
 endfunction
 
 // An integer argument read as the Scilab 6 gateway reads one (any integer type, or a real rounded

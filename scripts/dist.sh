@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Lays out every Windows build of `functions` for shipping and zips it: DIST/<row>/ holds
-# functions.dll, its loader (loader.sce for Scilab 6; loader5.sce with quillmere5.sci for Scilab 5),
+# functions.dll, its loader as the row's build wrote it (loader.sce for Scilab 6; loader5.sce with
+# quillmere5.sci for Scilab 5),
 # the reference functions.md and a README; the Scilab 6 rows also carry Scilab's help: jar/
 # (registered by loader.sce) and the pages it was built from, help/en_US/. DIST/ itself holds
 # modscan.exe, qmhost.exe, the installer template, a README mapping each Scilab release to its folder
@@ -12,6 +13,8 @@
 # and the help jar come from the native build beside BUILDS (its win64/ and help/jar/, the jar built
 # where Scilab's Java packages are installed), or from $MODSCAN, $QMHOST and $HELP_JAR. DIST
 # defaults to dist.
+# The rows, what they serve and what their READMEs say come from the release table
+# (cmake/windows/rows.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 builds=${1:-build/windows}
@@ -22,19 +25,14 @@ qmhost=${QMHOST:-$native/win64/host/qmhost.exe}
 help_jar=${HELP_JAR:-$native/help/jar/scilab_en_US_help.jar}
 version=$(head -n1 VERSION)
 [[ -f $help_jar ]] || echo "dist: no help jar in $help_jar (scripts/build.sh makes it): the rows carry the help pages only" >&2
-rows=(scilab6-x64 scilab6-x86 scilab54-x64 scilab54-x86 scilab53-x86 scilab52-x86 scilab51-x86)
-
-# Scilab ships 32-bit Windows builds up to 6.1 only (cmake/windows/README.md).
-release() {
-  case $1 in
-    scilab6-x64) echo "Scilab 6.0, 6.1 and 2023.0 to 2026.1" ;;
-    scilab6-x86) echo "Scilab 6.0 and 6.1" ;;
-    scilab54-*) echo "Scilab 5.4 and 5.5" ;;
-    scilab53-*) echo "Scilab 5.3" ;;
-    scilab52-*) echo "Scilab 5.2" ;;
-    scilab51-*) echo "Scilab 5.1" ;;
-  esac
-}
+# row|word size|gateway|entries|loader|releases|releases in words, a row a line
+table=$(cmake -P cmake/windows/rows.cmake 2>&1)
+rows=()
+declare -A bits gateway entries loader releases release
+while IFS='|' read -r row b g e l r text; do
+  rows+=("$row")
+  bits[$row]=$b gateway[$row]=$g entries[$row]=$e loader[$row]=$l releases[$row]=$r release[$row]=$text
+done <<<"$table"
 
 missing=0
 for row in "${rows[@]}"; do
@@ -51,36 +49,32 @@ rm -rf "$dist"
 for row in "${rows[@]}"; do
   out=$dist/$row
   mkdir -p "$out"
-  cp "$builds/$row/functions/functions.dll" docs/functions.md "$out/"
-  bits=64; [[ $row == *-x86 ]] && bits=32
-  if [[ $row == scilab6-* ]]; then
-    cp scilab/loader.sce "$out/"
+  cp "$builds/$row/functions/functions.dll" "$builds/$row/functions/${loader[$row]}" docs/functions.md "$out/"
+  if ((gateway[$row] == 6)); then
     python3 help/functions.py pages "$out/help/en_US"
     if [[ -f $help_jar ]]; then
       mkdir -p "$out/jar"
       cp "$help_jar" "$out/jar/"
     fi
-    loader=loader.sce first=qmInit
+    first=qmInit
     offline=$'\nWritten this way, the same script also runs unchanged offline under qmhost, which loads the\ngateway before the script starts.'
     help_line=$'\nIn Scilab, help getFeedProp (or any function\'s name) opens its page once the gateway is loaded.'
-    functions="19 functions, registered through QuillmereFunctions"
+    functions="${entries[$row]} functions, registered through QuillmereFunctions"
   else
-    cp scilab/loader5.sce scilab/quillmere5.sci "$out/"
-    loader=loader5.sce first=qmSetNumComps help_line= offline=
-    case $row in
-      scilab51-*|scilab52-*) functions="19 interface functions through qmfuncs_ (no qmLogMessage)" ;;
-      *) functions="20 interface functions through qmfuncs_" ;;
-    esac
+    cp "$builds/$row/functions/quillmere5.sci" "$out/"
+    first=qmSetNumComps help_line= offline=
+    functions="${entries[$row]} interface functions through qmfuncs_"
+    ((entries[$row] == 19)) && functions+=" (no qmLogMessage)"
   fi
   cat >"$out/README.txt" <<README
-Quillmere gateway for $(release "$row"), ${bits}-bit Windows
+Quillmere gateway for ${release[$row]}, ${bits[$row]}-bit Windows
 
 functions.dll: $functions.
 It loads only into the Scilab release and word size above; it needs no other DLL of its own.
 
 The unit operation starts Scilab in a working directory holding its ID file. The script loads the
 gateway with this line at its top, <folder> being the folder of this README:
-    if ~isdef("getFeedProp") then exec("<folder>\\$loader", -1); end
+    if ~isdef("getFeedProp") then exec("<folder>\\${loader[$row]}", -1); end
 and then calls $first with the number of compounds before any other function.$offline
 
 functions.md describes every function: its arguments, results and messages.$help_line
@@ -91,7 +85,22 @@ done
 cp "$modscan" "$qmhost" "$dist/"
 mkdir -p "$dist/installer"
 cp installer/quillmere.nsi "$dist/installer/"
-sed "s/@VERSION@/$version/" scripts/dist/README.txt.in >"$dist/README.txt"
+# The top README's table: each Scilab release the rows serve, in the table's order, with its folder
+# for each word size.
+order=()
+declare -A folder
+for row in "${rows[@]}"; do
+  for r in ${releases[$row]}; do
+    [[ -n ${folder[$r,64]+x}${folder[$r,32]+x} ]] || order+=("$r")
+    folder[$r,${bits[$row]}]=$row
+  done
+done
+releases_table=$(for r in "${order[@]}"; do
+  printf '  %-10s %-17s %s\n' "$r" "${folder[$r,64]:--}" "${folder[$r,32]:-- (no 32-bit Scilab)}"
+done)
+readme=$(<scripts/dist/README.txt.in)
+readme=${readme//@VERSION@/$version}
+printf '%s\n' "${readme/@RELEASES@/"$releases_table"}" >"$dist/README.txt"
 cp VERSION LICENSE "$dist/"
 crlf "$dist/README.txt" "$dist/LICENSE"
 (cd "$dist" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum >SHA256SUMS)

@@ -1,67 +1,136 @@
-# The Windows builds of `functions`, one per row of the release table. Each row names its word size,
-# gateway generation, number of interface entries, cancel-message spelling and the folder of import
-# definitions for the Scilab DLLs it binds to (one .def per DLL of that Scilab release).
-set(QM_WINDOWS_ROWS scilab6-x64 scilab6-x86 scilab54-x64 scilab54-x86 scilab53-x86 scilab52-x86 scilab51-x86)
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25)
+endif()
 
-# Sets QM_ROW_ARCH (x86_64 or i686), QM_ROW_GATEWAY (6 or 5), QM_ROW_ENTRIES, QM_ROW_SPELLING,
-# QM_ROW_RELEASE (what the README says), QM_ROW_IMPORTS (folder of .def files) and QM_ROW_EXPORTS
-# (the .def of our own DLL) in the caller's scope.
-function(qm_windows_row row)
-  set(dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
-  if(row MATCHES "-x64$")
-    set(arch x86_64)
-  elseif(row MATCHES "-x86$")
-    set(arch i686)
-  else()
-    message(FATAL_ERROR "unknown Windows build row '${row}' (rows: ${QM_WINDOWS_ROWS})")
-  endif()
-  string(REGEX REPLACE "-x(64|86)$" "" release ${row})
-  if(release STREQUAL "scilab6")
-    set(gateway 6)
-    set(entries 19)
-    set(spelling canceled)
-    # Scilab ships 32-bit Windows builds up to 6.1 only (cmake/windows/README.md).
-    if(arch STREQUAL "i686")
-      set(text "Scilab 6.0 and 6.1")
+# The release table: one row per Windows build of `functions`. Everything else that names a row reads
+# it from here: the row builds (windows/), the Linux variants of the Scilab 5 gateway (gateway5/),
+# each Scilab 5 row's loader, the dist folders and their READMEs (scripts/dist.sh), the objdump
+# checks; CMakePresets.json and README.md are checked against it by the rows tests.
+#
+# Columns: row | word size | gateway | entries | cancel spelling | loader | imports (folder of one
+# .def per DLL of that Scilab release) | Scilab releases served (A-B: every release from A to B, two a
+# year). Scilab ships 32-bit Windows builds up to 6.1 only (cmake/windows/README.md).
+set(QM_RELEASE_TABLE
+  "scilab6-x64  | 64 | 6 | 19 | canceled  | loader.sce  | scilab6.0 | 6.0 6.1 2023.0-2026.1"
+  "scilab6-x86  | 32 | 6 | 19 | canceled  | loader.sce  | scilab6.0 | 6.0 6.1"
+  "scilab54-x64 | 64 | 5 | 20 | canceled  | loader5.sce | scilab5.4 | 5.4 5.5"
+  "scilab54-x86 | 32 | 5 | 20 | canceled  | loader5.sce | scilab5.4 | 5.4 5.5"
+  "scilab53-x86 | 32 | 5 | 20 | cancelled | loader5.sce | scilab5.3 | 5.3"
+  "scilab52-x86 | 32 | 5 | 19 | cancelled | loader5.sce | scilab5.2 | 5.2"
+  "scilab51-x86 | 32 | 5 | 19 | cancelled | loader5.sce | scilab5.1 | 5.1")
+
+set(QM_WINDOWS_ROWS "")
+foreach(line ${QM_RELEASE_TABLE})
+  string(REGEX MATCH "^[^ |]+" name "${line}")
+  list(APPEND QM_WINDOWS_ROWS ${name})
+endforeach()
+
+# "6.0 6.1 2023.0-2026.1" -> every release it names, in order; a range runs through X.0 and X.1 of
+# each year.
+function(qm_expand_releases out spec)
+  set(all "")
+  string(REPLACE " " ";" items "${spec}")
+  foreach(item ${items})
+    if(item MATCHES "^([0-9]+)\\.([01])-([0-9]+)\\.([01])$")
+      foreach(year RANGE ${CMAKE_MATCH_1} ${CMAKE_MATCH_3})
+        foreach(minor 0 1)
+          if(NOT ("${year}.${minor}" VERSION_LESS "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}"
+                  OR "${year}.${minor}" VERSION_GREATER "${CMAKE_MATCH_3}.${CMAKE_MATCH_4}"))
+            list(APPEND all "${year}.${minor}")
+          endif()
+        endforeach()
+      endforeach()
     else()
-      set(text "Scilab 6.0, 6.1 and 2023.0 to 2026.1")
+      list(APPEND all ${item})
     endif()
-    set(imports scilab6.0)
-  elseif(release STREQUAL "scilab54")
-    set(gateway 5)
-    set(entries 20)
-    set(spelling canceled)
-    set(text "Scilab 5.4 and 5.5")
-    set(imports scilab5.4)
-  elseif(release STREQUAL "scilab53")
-    set(gateway 5)
-    set(entries 20)
-    set(spelling cancelled)
-    set(text "Scilab 5.3")
-    set(imports scilab5.3)
-  elseif(release STREQUAL "scilab52")
-    set(gateway 5)
-    set(entries 19)
-    set(spelling cancelled)
-    set(text "Scilab 5.2")
-    set(imports scilab5.2)
-  elseif(release STREQUAL "scilab51")
-    set(gateway 5)
-    set(entries 19)
-    set(spelling cancelled)
-    set(text "Scilab 5.1")
-    set(imports scilab5.1)
+  endforeach()
+  set(${out} "${all}" PARENT_SCOPE)
+endfunction()
+
+# "6.0 6.1 2023.0-2026.1" -> "Scilab 6.0, 6.1 and 2023.0 to 2026.1", what the READMEs and the version
+# resource say.
+function(qm_release_text out spec)
+  string(REPLACE " " ";" items "${spec}")
+  list(TRANSFORM items REPLACE "-" " to ")
+  list(POP_BACK items final)
+  if(items)
+    list(JOIN items ", " text)
+    set(text "${text} and ${final}")
   else()
-    message(FATAL_ERROR "unknown Windows build row '${row}' (rows: ${QM_WINDOWS_ROWS})")
+    set(text "${final}")
   endif()
-  if(NOT row IN_LIST QM_WINDOWS_ROWS)
+  set(${out} "Scilab ${text}" PARENT_SCOPE)
+endfunction()
+
+# Sets QM_ROW_ARCH (x86_64 or i686), QM_ROW_BITS, QM_ROW_GATEWAY (6 or 5), QM_ROW_ENTRIES,
+# QM_ROW_SPELLING, QM_ROW_LOADER, QM_ROW_RELEASES (every Scilab release served), QM_ROW_RELEASE (the
+# same in words), QM_ROW_IMPORTS (folder of .def files) and QM_ROW_EXPORTS (the .def of our own DLL)
+# in the caller's scope.
+function(qm_windows_row row)
+  set(found "")
+  foreach(line ${QM_RELEASE_TABLE})
+    string(REGEX REPLACE " *\\| *" ";" fields "${line}")
+    list(GET fields 0 name)
+    if(name STREQUAL row)
+      set(found "${fields}")
+    endif()
+  endforeach()
+  if(NOT found)
     message(FATAL_ERROR "no Windows build row '${row}' (rows: ${QM_WINDOWS_ROWS})")
   endif()
-  set(QM_ROW_ARCH ${arch} PARENT_SCOPE)
+  list(GET found 1 bits)
+  list(GET found 2 gateway)
+  list(GET found 3 entries)
+  list(GET found 4 spelling)
+  list(GET found 5 loader)
+  list(GET found 6 imports)
+  list(GET found 7 releases)
+  # What the gateways can be built as: Scilab 6 has its 19 functions, Scilab 5 builds have 19 or 20
+  # entries (the 20th is qmLogMessage), and the cancel message is spelt one of two ways.
+  if(NOT ("${gateway}/${entries}" MATCHES "^(6/19|5/19|5/20)$" AND spelling MATCHES "^cancell?ed$"
+          AND bits MATCHES "^(32|64)$"))
+    message(FATAL_ERROR "row ${row}: no such build (gateway ${gateway}, ${entries} entries, "
+                        "'${spelling}', ${bits}-bit)")
+  endif()
+  if(bits EQUAL 64)
+    set(QM_ROW_ARCH x86_64 PARENT_SCOPE)
+  else()
+    set(QM_ROW_ARCH i686 PARENT_SCOPE)
+  endif()
+  qm_expand_releases(all "${releases}")
+  qm_release_text(text "${releases}")
+  set(dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  set(QM_ROW_BITS ${bits} PARENT_SCOPE)
   set(QM_ROW_GATEWAY ${gateway} PARENT_SCOPE)
   set(QM_ROW_ENTRIES ${entries} PARENT_SCOPE)
   set(QM_ROW_SPELLING ${spelling} PARENT_SCOPE)
+  set(QM_ROW_LOADER ${loader} PARENT_SCOPE)
+  set(QM_ROW_RELEASES "${all}" PARENT_SCOPE)
   set(QM_ROW_RELEASE "${text}" PARENT_SCOPE)
   set(QM_ROW_IMPORTS ${dir}/${imports} PARENT_SCOPE)
   set(QM_ROW_EXPORTS ${dir}/exports-scilab${gateway}.def PARENT_SCOPE)
 endfunction()
+
+# Writes a row's loader into DIR: loader.sce as it stands; loader5.sce (with quillmere5.sci beside it)
+# handing addinter the row's number of entries.
+function(qm_row_loader row dir)
+  qm_windows_row(${row})
+  set(scilab ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../../scilab)
+  if(QM_ROW_GATEWAY EQUAL 6)
+    configure_file(${scilab}/loader.sce ${dir}/loader.sce COPYONLY)
+  else()
+    configure_file(${scilab}/loader5.sce.in ${dir}/loader5.sce @ONLY)
+    configure_file(${scilab}/quillmere5.sci ${dir}/quillmere5.sci COPYONLY)
+  endif()
+endfunction()
+
+# `cmake -P cmake/windows/rows.cmake` prints the table for scripts/dist.sh, a row a line, fields
+# separated by '|': row, word size, gateway, entries, loader, releases (space-separated), the same in
+# words.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  foreach(row ${QM_WINDOWS_ROWS})
+    qm_windows_row(${row})
+    list(JOIN QM_ROW_RELEASES " " releases)
+    message(NOTICE "${row}|${QM_ROW_BITS}|${QM_ROW_GATEWAY}|${QM_ROW_ENTRIES}|${QM_ROW_LOADER}|${releases}|${QM_ROW_RELEASE}")
+  endforeach()
+endif()

@@ -192,14 +192,14 @@ end
 assert_checkerror("logMessage(1)", "logMessage: wrong type for input argument 1: a string was expected", 999);
 assert_checkerror("logMessage([""a"", ""b""])", "logMessage: expected string for argument 1", 999);
 // Scilab 5.1 and 5.2 builds have no qmLogMessage: the message goes to the console instead.
-function v = getversion()
-  v = "scilab-5.2.2";
-endfunction
+qm_log = qmLogMessage;
+clear qmLogMessage;
 calls = size(qm_calls);
 diary(TMPDIR + "/console.txt");
 logMessage("to the console");
 diary(0);
-clear getversion;
+qmLogMessage = qm_log;
+clear qm_log;
 assert_checkequal(size(qm_calls), calls);
 console = mgetl(TMPDIR + "/console.txt");
 assert_checktrue(or(console == "to the console"));

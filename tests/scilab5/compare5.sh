@@ -3,7 +3,8 @@
 # (run_example5.sce), and compares what the host saw: the summary and every request's bytes and
 # reply. Without qmLogMessage (19 entries) the log messages go to Scilab's console instead of the
 # host; everything else must be the same.
-# Usage: compare5.sh QMHOST SCILAB_DIR CASE.json SCRIPT.sce ENTRIES WORKDIR
+# Usage: compare5.sh QMHOST LOADER_DIR CASE.json SCRIPT.sce ENTRIES WORKDIR
+# LOADER_DIR holds the loader5.sce (and quillmere5.sci) of a row with ENTRIES entries.
 set -uo pipefail
 qmhost=$1 scilab_dir=$2 case=$3 script=$4 entries=$5 work=$6
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Checks that loader5.sce hands addinter one name per entry of the Scilab 5 interface table, in
-the table's order (Scilab calls the entry at a name's position, so a wrong order silently calls the
-wrong entries), for the 19-entry builds (Scilab 5.1, 5.2) and the 20-entry ones (5.3 and later).
+"""Checks that the loader5.sce of every Scilab 5 row hands addinter one name per entry of the
+Scilab 5 interface table, in the table's order (Scilab calls the entry at a name's position, so a
+wrong order silently calls the wrong entries), as many as the row's build has: 19 (Scilab 5.1, 5.2)
+or 20 (5.3 and later), by the release table (cmake/windows/rows.cmake).
 
-The table is read from gateway5/qmfuncs.cpp (kTable, each entry's own name); the names from the
-loader itself, run in Scilab with addinter and getversion standing in for Scilab 5's. A name that
-differs from its entry's must be called by quillmere5.sci's function of the entry's name.
+The interface table is read from gateway5/qmfuncs.cpp (kTable, each entry's own name); the names
+from each row's loader as the build wrote it, run in Scilab with addinter standing in for Scilab 5's.
+A name that differs from its entry's must be called by quillmere5.sci's function of the entry's name.
 
-Usage: table_order.py SCILAB_CLI SOURCE_DIR
+Usage: table_order.py SCILAB_CLI SOURCE_DIR LOADERS_DIR
 """
 import os
 import re
@@ -15,7 +16,16 @@ import subprocess
 import sys
 import tempfile
 
-RELEASES = {"scilab-5.1.1": 19, "scilab-5.2.2": 19, "scilab-5.3.3": 20, "scilab-5.4.1": 20, "scilab-5.5.2": 20}
+def scilab5_rows(source_dir):
+    """{row: entries} of the release table's Scilab 5 rows."""
+    out = subprocess.run(["cmake", "-P", os.path.join(source_dir, "cmake", "windows", "rows.cmake")],
+                         capture_output=True, text=True, check=True)
+    rows = {}
+    for line in out.stderr.splitlines():
+        row, _, gateway, entries = line.split("|")[:4]
+        if gateway == "5":
+            rows[row] = int(entries)
+    return rows
 
 
 def table(source):
@@ -38,15 +48,14 @@ def table(source):
     return rows
 
 
-def loader_names(scilab, source_dir):
-    """{release: [names handed to addinter]} from running loader5.sce once per release."""
+def loader_names(scilab, loaders, rows):
+    """{row: [names handed to addinter]} from running each row's loader5.sce."""
     lines = ["function addinter(library, routine, names)",
              "  mprintf(\"%s %s\\n\", routine, strcat(names, \" \"));",
              "endfunction"]
-    for release in RELEASES:
-        lines += [f'deff("v = getversion(varargin)", "v = ""{release}""");',
-                  f'mprintf("release {release}\\n");',
-                  f'exec("{source_dir}/scilab/loader5.sce", -1);']
+    for row in rows:
+        lines += [f'mprintf("release {row}\\n");',
+                  f'exec("{loaders}/{row}/loader5.sce", -1);']
     with tempfile.TemporaryDirectory() as tmp:
         script = os.path.join(tmp, "names.sce")
         with open(script, "w") as f:
@@ -90,10 +99,10 @@ def check(rows, names, defined):
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) != 4:
         print(__doc__)
         return 2
-    scilab, source_dir = argv[1], argv[2]
+    scilab, source_dir, loaders = argv[1:]
     with open(os.path.join(source_dir, "gateway5", "qmfuncs.cpp")) as f:
         rows20 = table(f.read())
     with open(os.path.join(source_dir, "scilab", "quillmere5.sci")) as f:
@@ -102,11 +111,16 @@ def main(argv):
     if (len(rows19), len(rows20)) != (19, 20):
         print(f"FAIL: read {len(rows19)} and {len(rows20)} entries from qmfuncs.cpp, not 19 and 20")
         return 1
-    names = loader_names(scilab, source_dir)
+    rows = scilab5_rows(source_dir)
+    names = loader_names(scilab, loaders, rows)
     failures = 0
-    for release, count in RELEASES.items():
+    for release, count in rows.items():
         if release not in names:
             print(f"FAIL: {release}: the loader called no addinter with qmfuncs")
+            failures += 1
+            continue
+        if count not in (19, 20):
+            print(f"FAIL: {release}: {count} entries in the release table")
             failures += 1
             continue
         for problem in check(rows19 if count == 19 else rows20, names[release], defined):
@@ -114,7 +128,7 @@ def main(argv):
             failures += 1
     if failures:
         return 1
-    print(f"ok: loader5.sce names the {len(rows19)} and {len(rows20)} entries in table order")
+    print(f"ok: the loaders of {', '.join(rows)} name their entries in table order")
     return 0
 
 
