@@ -2,6 +2,7 @@
 // steps every function shares once its arguments are read: the transaction and the reply check.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "channel/catalogue.h"
@@ -14,6 +15,7 @@ namespace qm::gw {
 struct Call {
   char* name;
   void* ctx;
+  mutable std::size_t texts_taken = 0;  // text buffers (state().text) handed to string arguments
 };
 
 // Prints an error returned by Scilab's API; true when there was one.

@@ -44,8 +44,8 @@ void get_feed_equilibrium(const Call& c) {
 void get_equilibrium(const Call& c) {
   RealSpan composition;
   Specification first, second;
-  if (!read_composition(c, 1, LengthMessage::values, composition) || !read_string(c, 2, 0, first.name) ||
-      !read_real(c, 3, first.value) || !read_string(c, 4, 1, second.name) || !read_real(c, 5, second.value))
+  if (!read_composition(c, 1, LengthMessage::values, composition) || !read_string(c, 2, first.name) ||
+      !read_real(c, 3, first.value) || !read_string(c, 4, second.name) || !read_real(c, 5, second.value))
     return;
   Equilibrium eq;
   if (!transact(c, request::equilibrium(mailbox(), composition, first, second)) ||
@@ -58,8 +58,8 @@ void get_equilibrium_property(const Call& c) {
   std::string_view property;
   RealSpan composition;
   Specification first, second;
-  if (!read_string(c, 1, 2, property) || !read_composition(c, 2, LengthMessage::values, composition) ||
-      !read_string(c, 3, 0, first.name) || !read_real(c, 4, first.value) || !read_string(c, 5, 1, second.name) ||
+  if (!read_string(c, 1, property) || !read_composition(c, 2, LengthMessage::values, composition) ||
+      !read_string(c, 3, first.name) || !read_real(c, 4, first.value) || !read_string(c, 5, second.name) ||
       !read_real(c, 6, second.value))
     return;
   double value = 0;

@@ -12,7 +12,7 @@ constexpr const char* kReportFile = "Report.txt";
 
 void get_parameter(const Call& c) {
   std::string_view name;
-  if (!read_string(c, 1, 0, name)) return;
+  if (!read_string(c, 1, name)) return;
   Parameter value;
   if (!transact(c, request::get_parameter(mailbox(), name)) || !parsed(c, reply::parameter(mailbox(), value))) return;
   Outputs out(c);
@@ -27,13 +27,13 @@ void get_parameter(const Call& c) {
 void set_parameter(const Call& c) {
   std::string_view name;
   ParameterValue value;
-  if (!read_string(c, 1, 0, name) || !read_parameter_value(c, 2, value)) return;
+  if (!read_string(c, 1, name) || !read_parameter_value(c, 2, value)) return;
   transact(c, request::set_parameter(mailbox(), name, value));
 }
 
 void set_report(const Call& c) {
   std::string_view text;
-  if (!read_string(c, 1, 0, text) || !read_string_lines(c, 2, state().report_lines)) return;
+  if (!read_string(c, 1, text) || !read_string_lines(c, 2, state().report_lines)) return;
   // Laid out first, so that a report too large for the mailbox is refused before any file exists.
   if (!request::report(mailbox(), text)) return too_large(c);
   std::FILE* file = std::fopen(kReportFile, "wb");
@@ -49,7 +49,7 @@ void set_report(const Call& c) {
 
 void log_message(const Call& c) {
   std::string_view message;
-  if (!read_string(c, 1, 0, message)) return;
+  if (!read_string(c, 1, message)) return;
   transact(c, request::log_message(mailbox(), message, LogBound::scilab6));
 }
 

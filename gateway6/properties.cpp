@@ -8,7 +8,7 @@ namespace qm::gw {
 
 void get_compound_constant(const Call& c) {
   std::string_view name;
-  if (!read_string(c, 1, 0, name)) return;
+  if (!read_string(c, 1, name)) return;
   Constant constant;
   if (!transact(c, request::compound_constant(mailbox(), name)) ||
       !parsed(c, reply::constant(mailbox(), compounds(), constant)))
@@ -24,7 +24,7 @@ void get_compound_constant(const Call& c) {
 static void state_property(const Call& c, bool (*request)(Mailbox, std::string_view, double)) {
   std::string_view property;
   double value = 0;
-  if (!read_string(c, 1, 0, property) || !read_real(c, 2, value)) return;
+  if (!read_string(c, 1, property) || !read_real(c, 2, value)) return;
   Reals values;
   if (!transact(c, request(mailbox(), property, value)) || !parsed(c, reply::reals(mailbox(), compounds(), values)))
     return;
@@ -38,7 +38,7 @@ void get_single_phase_property(const Call& c) {
   std::string_view property, phase;
   double a = 0, b = 0;
   RealSpan composition;
-  if (!read_string(c, 1, 0, property) || !read_string(c, 2, 1, phase) || !read_real(c, 3, a) ||
+  if (!read_string(c, 1, property) || !read_string(c, 2, phase) || !read_real(c, 3, a) ||
       !read_real(c, 4, b) || !read_composition(c, 5, LengthMessage::mole_fraction, composition))
     return;
   Shaped values;
@@ -53,7 +53,7 @@ void get_two_phase_property(const Call& c) {
   std::string_view property, phase1, phase2;
   double a = 0, b = 0;
   RealSpan composition1, composition2;
-  if (!read_string(c, 1, 0, property) || !read_string(c, 2, 1, phase1) || !read_string(c, 3, 2, phase2) ||
+  if (!read_string(c, 1, property) || !read_string(c, 2, phase1) || !read_string(c, 3, phase2) ||
       !read_real(c, 4, a) || !read_real(c, 5, b) ||
       !read_composition(c, 6, LengthMessage::mole_fraction_1, composition1) ||
       !read_composition(c, 7, LengthMessage::mole_fraction_2, composition2))
@@ -72,7 +72,7 @@ void get_two_phase_property(const Call& c) {
 
 void get_property_unit_of_measure(const Call& c) {
   std::string_view property, unit;
-  if (!read_string(c, 1, 0, property)) return;
+  if (!read_string(c, 1, property)) return;
   if (!transact(c, request::unit_of_measure(mailbox(), property)) || !parsed(c, reply::text(mailbox(), unit))) return;
   Outputs(c).text(unit);
 }

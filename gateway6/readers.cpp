@@ -1,6 +1,8 @@
 #include "gateway6/readers.h"
 
+#include <cassert>
 #include <cmath>
+#include <iterator>
 
 #include "gateway6/utf8.h"
 
@@ -37,15 +39,11 @@ bool real_matrix(const Call& c, int* addr, int pos, int& rows, int& cols, double
   return !api_failed(getMatrixOfDouble(c.ctx, addr, &rows, &cols, &data));
 }
 
-// The one element of an integer matrix of element type T, or the scalar error.
-template <class T, class Get>
-bool element(const Call& c, int* addr, int pos, Get get, T& value) {
-  int rows = 0, cols = 0;
-  T* data = nullptr;
-  if (api_failed(get(c.ctx, addr, &rows, &cols, &data))) return false;
-  if (!is_scalar(c, addr, rows, cols)) return scalar_error(c, pos);
-  value = data[0];
-  return true;
+// The call's next free text buffer: each string argument of a call keeps its own for the call.
+std::vector<char>& next_text_buffer(const Call& c) {
+  auto& buffers = state().text;
+  assert(c.texts_taken < std::size(buffers));
+  return buffers[c.texts_taken++];
 }
 
 // The low 32 bits of v, taken as signed.
@@ -89,69 +87,56 @@ bool string_list(const Call& c, int* addr, std::size_t n, std::vector<std::strin
   return true;
 }
 
-// The 1-by-1 integer matrix at addr, of any of the eight precisions, as the int32 that travels:
-// narrower values extended by their signedness, wider ones cut to their low 32 bits.
+// The one element of a 1-by-1 integer matrix that Scilab hands as Stored, as the int32 that travels:
+// the element taken as Value (int8 comes as char, whose signedness varies), then extended by its
+// signedness when narrower or cut to its low 32 bits when wider.
+template <class Value, class Stored>
+bool int32_element(const Call& c, int* addr, int pos, SciErr (*get)(void*, int*, int*, int*, Stored**),
+                   std::int32_t& out) {
+  int rows = 0, cols = 0;
+  Stored* data = nullptr;
+  if (api_failed(get(c.ctx, addr, &rows, &cols, &data))) return false;
+  if (!is_scalar(c, addr, rows, cols)) return scalar_error(c, pos);
+  out = low_bits(static_cast<Value>(data[0]));
+  return true;
+}
+
+// The 1-by-1 integer matrix at addr, of any of the eight precisions, as the int32 that travels.
 bool integer_matrix_value(const Call& c, int* addr, int pos, std::int32_t& out) {
   int precision = 0;
   if (api_failed(getMatrixOfIntegerPrecision(c.ctx, addr, &precision))) return false;
   switch (precision) {
-    case SCI_INT8: {
-      char v;
-      if (!element(c, addr, pos, getMatrixOfInteger8, v)) return false;
-      out = static_cast<signed char>(v);
-      return true;
-    }
-    case SCI_INT16: {
-      short v;
-      if (!element(c, addr, pos, getMatrixOfInteger16, v)) return false;
-      out = v;
-      return true;
-    }
-    case SCI_INT32: {
-      int v;
-      if (!element(c, addr, pos, getMatrixOfInteger32, v)) return false;
-      out = v;
-      return true;
-    }
-    case SCI_INT64: {
-      long long v;
-      if (!element(c, addr, pos, getMatrixOfInteger64, v)) return false;
-      out = low_bits(v);
-      return true;
-    }
-    case SCI_UINT8: {
-      unsigned char v;
-      if (!element(c, addr, pos, getMatrixOfUnsignedInteger8, v)) return false;
-      out = v;
-      return true;
-    }
-    case SCI_UINT16: {
-      unsigned short v;
-      if (!element(c, addr, pos, getMatrixOfUnsignedInteger16, v)) return false;
-      out = v;
-      return true;
-    }
-    case SCI_UINT32: {
-      unsigned int v;
-      if (!element(c, addr, pos, getMatrixOfUnsignedInteger32, v)) return false;
-      out = low_bits(v);
-      return true;
-    }
-    case SCI_UINT64: {
-      unsigned long long v;
-      if (!element(c, addr, pos, getMatrixOfUnsignedInteger64, v)) return false;
-      out = low_bits(v);
-      return true;
-    }
+    case SCI_INT8: return int32_element<signed char>(c, addr, pos, getMatrixOfInteger8, out);
+    case SCI_INT16: return int32_element<short>(c, addr, pos, getMatrixOfInteger16, out);
+    case SCI_INT32: return int32_element<int>(c, addr, pos, getMatrixOfInteger32, out);
+    case SCI_INT64: return int32_element<long long>(c, addr, pos, getMatrixOfInteger64, out);
+    case SCI_UINT8: return int32_element<unsigned char>(c, addr, pos, getMatrixOfUnsignedInteger8, out);
+    case SCI_UINT16: return int32_element<unsigned short>(c, addr, pos, getMatrixOfUnsignedInteger16, out);
+    case SCI_UINT32: return int32_element<unsigned int>(c, addr, pos, getMatrixOfUnsignedInteger32, out);
+    case SCI_UINT64: return int32_element<unsigned long long>(c, addr, pos, getMatrixOfUnsignedInteger64, out);
     default:
       Scierror(999, "%s: unknown/unsupported integer precision input argument %d\n", c.name, pos);
       return false;
   }
 }
 
+// The 1-by-1 real double at addr that stands for an integer (or a real parameter value), or its error.
+bool double_scalar(const Call& c, int* addr, int pos, double& out) {
+  if (isVarComplex(c.ctx, addr)) {
+    Scierror(999, "%s: unexpected complex data for input argument %d; integer data expected\n", c.name, pos);
+    return false;
+  }
+  int rows = 0, cols = 0;
+  double* data = nullptr;
+  if (api_failed(getMatrixOfDouble(c.ctx, addr, &rows, &cols, &data))) return false;
+  if (!is_scalar(c, addr, rows, cols)) return scalar_error(c, pos);
+  out = data[0];
+  return true;
+}
+
 }  // namespace
 
-bool read_string(const Call& c, int pos, int buffer, std::string_view& out) {
+bool read_string(const Call& c, int pos, std::string_view& out) {
   int* addr = nullptr;
   if (!address(c, pos, addr)) return false;
   if (!isStringType(c.ctx, addr)) {
@@ -165,7 +150,7 @@ bool read_string(const Call& c, int pos, int buffer, std::string_view& out) {
     return false;
   }
   if (!wide_strings(c, addr, 1)) return false;
-  std::vector<char>& text = state().text[buffer];
+  std::vector<char>& text = next_text_buffer(c);
   const std::size_t length = utf8(0, text, 1);
   text[length] = '\0';
   out = std::string_view(text.data(), length);
@@ -195,16 +180,10 @@ bool read_integer(const Call& c, int pos, std::int32_t& out) {
     Scierror(999, "%s: wrong type for input argument %d: an integer was expected\n", c.name, pos);
     return false;
   }
-  if (isVarComplex(c.ctx, addr)) {
-    Scierror(999, "%s: unexpected complex data for input argument %d; integer data expected\n", c.name, pos);
-    return false;
-  }
-  int rows = 0, cols = 0;
-  double* data = nullptr;
-  if (api_failed(getMatrixOfDouble(c.ctx, addr, &rows, &cols, &data))) return false;
-  if (!is_scalar(c, addr, rows, cols)) return scalar_error(c, pos);
+  double real = 0;
+  if (!double_scalar(c, addr, pos, real)) return false;
   // Half up; a value with no int32 (NaN, infinite, out of range) is refused rather than wrapped.
-  double rounded = std::floor(data[0] + 0.5);
+  double rounded = std::floor(real + 0.5);
   if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
     Scierror(999, "%s: expected an integer value for input argument %d\n", c.name, pos);
     return false;
@@ -285,20 +264,12 @@ bool read_parameter_value(const Call& c, int pos, ParameterValue& value) {
     return integer_matrix_value(c, addr, pos, value.integer);
   }
   if (isDoubleType(c.ctx, addr)) {
-    if (isVarComplex(c.ctx, addr)) {
-      Scierror(999, "%s: unexpected complex data for input argument %d; integer data expected\n", c.name, pos);
-      return false;
-    }
-    double* data = nullptr;
-    if (api_failed(getMatrixOfDouble(c.ctx, addr, &rows, &cols, &data))) return false;
-    if (!is_scalar(c, addr, rows, cols)) return scalar_error(c, pos);
     value.type = kReal;
-    value.real = data[0];
-    return true;
+    return double_scalar(c, addr, pos, value.real);
   }
   if (isStringType(c.ctx, addr)) {
     value.type = kText;
-    return read_string(c, pos, 1, value.text);
+    return read_string(c, pos, value.text);
   }
   if (isBooleanType(c.ctx, addr)) {
     int* data = nullptr;

@@ -13,8 +13,8 @@
 
 namespace qm::gw {
 
-// A 1-by-1 string into text buffer `buffer` (0 to 2); out views the buffer until it is reused.
-bool read_string(const Call& c, int pos, int buffer, std::string_view& out);
+// A 1-by-1 string into the call's next free text buffer; out views it until the next call.
+bool read_string(const Call& c, int pos, std::string_view& out);
 // A 1-by-1 real double.
 bool read_real(const Call& c, int pos, double& out);
 // A 1-by-1 integer of any precision, or a 1-by-1 real rounded half up; out is left alone on failure.
@@ -35,7 +35,7 @@ enum class LengthMessage {
 bool read_composition(const Call& c, int pos, LengthMessage wording, RealSpan& out);
 
 // setParameter's value: a 1-by-1 integer (any precision, as the int32 that travels), real, text
-// (into text buffer 1) or boolean, by the first of these types that it has.
+// (read as read_string reads) or boolean, by the first of these types that it has.
 bool read_parameter_value(const Call& c, int pos, ParameterValue& value);
 
 }  // namespace qm::gw

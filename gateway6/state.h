@@ -13,7 +13,7 @@ namespace qm::gw {
 struct GatewayState {
   std::int32_t compound_count = 0;        // N, set by qmInit
   std::vector<std::string> phase_labels;  // set by qmInit; replies name phases by 1-based position
-  std::vector<char> text[3];              // single-string arguments; each only grows
+  std::vector<char> text[3];              // a call's single-string arguments (three at most); each only grows
   std::vector<const char*> result_texts;  // addresses of the texts of a string result
   std::vector<std::string> report_lines;  // setReport's lines
   TextCopy text_copy;                     // texts of the latest reply, copied out of the mailbox

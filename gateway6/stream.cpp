@@ -23,7 +23,7 @@ void get_number_of_products(const Call& c) { count(c, request::number_of_product
 void get_feed_prop(const Call& c) {
   std::int32_t feed = 0;
   std::string_view property;
-  if (!read_integer(c, 1, feed) || !read_string(c, 2, 0, property)) return;
+  if (!read_integer(c, 1, feed) || !read_string(c, 2, property)) return;
   Shaped values;
   if (!transact(c, request::feed_property(mailbox(), feed, property)) ||
       !parsed(c, reply::shaped(mailbox(), compounds(), values)))
@@ -38,8 +38,8 @@ void set_product(const Call& c) {
   RealSpan composition;
   Specification first, second;
   if (!read_integer(c, 1, product) || !read_real(c, 2, value) ||
-      !read_composition(c, 3, LengthMessage::values, composition) || !read_string(c, 4, 1, first.name) ||
-      !read_real(c, 5, first.value) || !read_string(c, 6, 2, second.name) || !read_real(c, 7, second.value))
+      !read_composition(c, 3, LengthMessage::values, composition) || !read_string(c, 4, first.name) ||
+      !read_real(c, 5, first.value) || !read_string(c, 6, second.name) || !read_real(c, 7, second.value))
     return;
   transact(c, request::set_product(mailbox(), product, value, composition, first, second));
 }
