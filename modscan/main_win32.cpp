@@ -43,7 +43,7 @@ Entry* fresh(Entry& entry) {
 
 int compare(const char16_t* a, const char16_t* b) { return lstrcmpiW(wide(a), wide(b)); }
 
-bool listProcesses(std::vector<modscan::Process>& processes) {
+bool list_processes(std::vector<modscan::Process>& processes) {
   Snapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (snapshot.handle == INVALID_HANDLE_VALUE) return false;
   PROCESSENTRY32W entry;
@@ -53,7 +53,7 @@ bool listProcesses(std::vector<modscan::Process>& processes) {
   return true;
 }
 
-modscan::Listing listModules(std::uint32_t id, std::vector<std::u16string>& names) {
+modscan::Listing list_modules(std::uint32_t id, std::vector<std::u16string>& names) {
   // 32-bit modules too: a 32-bit process holding a 32-bit build of a file blocks it as well.
   Snapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, id));
   if (snapshot.handle == INVALID_HANDLE_VALUE)
@@ -68,7 +68,7 @@ modscan::Listing listModules(std::uint32_t id, std::vector<std::u16string>& name
 }
 
 // A process on an invisible window station (a service) would wait on a box nobody can answer.
-bool onVisibleStation() {
+bool on_visible_station() {
   USEROBJECTFLAGS flags{};
   DWORD needed = 0;
   HWINSTA station = GetProcessWindowStation();
@@ -77,7 +77,7 @@ bool onVisibleStation() {
 }
 
 modscan::Answer ask(const std::u16string& message) {
-  if (!onVisibleStation()) return modscan::Answer::failed;
+  if (!on_visible_station()) return modscan::Answer::failed;
   switch (MessageBoxW(nullptr, wide(message.c_str()), L"Orvex installer:",
                       MB_RETRYCANCEL | MB_ICONWARNING)) {
     case IDRETRY: return modscan::Answer::retry;
@@ -90,8 +90,8 @@ modscan::Answer ask(const std::u16string& message) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The target comes from the raw command line: the runtime's argument splitting would unquote it.
-  const wchar_t* commandLine = GetCommandLineW();
-  return modscan::run(std::u16string_view(reinterpret_cast<const char16_t*>(commandLine),
-                                          std::wcslen(commandLine)),
-                      {listProcesses, listModules, ask, compare});
+  const wchar_t* command_line = GetCommandLineW();
+  return modscan::run(std::u16string_view(reinterpret_cast<const char16_t*>(command_line),
+                                          std::wcslen(command_line)),
+                      {list_processes, list_modules, ask, compare});
 }

@@ -2,25 +2,25 @@
 
 namespace modscan {
 
-std::u16string targetName(std::u16string_view commandLine) {
+std::u16string target_name(std::u16string_view command_line) {
   // The program's name ends at the first blank or control character outside double quotes.
   std::size_t i = 0;
-  for (bool quoted = false; i < commandLine.size(); ++i) {
-    const char16_t c = commandLine[i];
+  for (bool quoted = false; i < command_line.size(); ++i) {
+    const char16_t c = command_line[i];
     if (c == u'"')
       quoted = !quoted;
     else if (c <= u' ' && !quoted)
       break;
   }
-  while (i < commandLine.size() && commandLine[i] >= 1 && commandLine[i] <= u' ') ++i;
-  return std::u16string(commandLine.substr(i));
+  while (i < command_line.size() && command_line[i] >= 1 && command_line[i] <= u' ') ++i;
+  return std::u16string(command_line.substr(i));
 }
 
-bool isModuleSearch(const std::u16string& target, Compare compare) {
+bool is_module_search(const std::u16string& target, Compare compare) {
   return target.size() >= 4 && compare(target.c_str() + target.size() - 4, u".DLL") == 0;
 }
 
-std::u16string fileNamePart(std::u16string_view name) {
+std::u16string file_name_part(std::u16string_view name) {
   for (std::size_t i = name.size(); i-- > 1;)
     if (name[i] == u'\\') return std::u16string(name.substr(i + 1));
   return std::u16string(name);
@@ -29,10 +29,10 @@ std::u16string fileNamePart(std::u16string_view name) {
 namespace {
 
 // Lists the modules of one process, trying again while the platform reports a transient failure.
-bool modulesOf(std::uint32_t id, const ListModules& listModules, std::vector<std::u16string>& names) {
+bool modules_of(std::uint32_t id, const ListModules& list_modules, std::vector<std::u16string>& names) {
   for (int attempt = 0; attempt < kModuleListAttempts; ++attempt) {
     names.clear();
-    switch (listModules(id, names)) {
+    switch (list_modules(id, names)) {
       case Listing::listed: return true;
       case Listing::failed: return false;
       case Listing::transient: break;
@@ -43,35 +43,35 @@ bool modulesOf(std::uint32_t id, const ListModules& listModules, std::vector<std
 
 }  // namespace
 
-std::optional<std::u16string> scan(const std::u16string& target, bool moduleSearch,
+std::optional<std::u16string> scan(const std::u16string& target, bool module_search,
                                    const std::vector<Process>& processes,
-                                   const ListModules& listModules, Compare compare) {
+                                   const ListModules& list_modules, Compare compare) {
   std::vector<std::u16string> modules;
   for (const Process& process : processes) {
-    const std::u16string exeName = fileNamePart(process.exeFile);
-    if (!moduleSearch) {
-      if (compare(exeName.c_str(), target.c_str()) == 0)
+    const std::u16string exe_name = file_name_part(process.exe_file);
+    if (!module_search) {
+      if (compare(exe_name.c_str(), target.c_str()) == 0)
         return target + u" is currently running. Please close this application before proceeding";
       continue;
     }
     // A process whose modules cannot be listed (access denied, already ended) is passed over.
-    if (!modulesOf(process.id, listModules, modules)) continue;
+    if (!modules_of(process.id, list_modules, modules)) continue;
     for (const std::u16string& module : modules)
-      if (compare(fileNamePart(module).c_str(), target.c_str()) == 0)
-        return target + u" is currently loaded by " + exeName +
+      if (compare(file_name_part(module).c_str(), target.c_str()) == 0)
+        return target + u" is currently loaded by " + exe_name +
                u". Please close this application before proceeding";
   }
   return std::nullopt;
 }
 
-int run(std::u16string_view commandLine, const Platform& platform) {
-  const std::u16string target = targetName(commandLine);
-  const bool moduleSearch = isModuleSearch(target, platform.compare);
+int run(std::u16string_view command_line, const Platform& platform) {
+  const std::u16string target = target_name(command_line);
+  const bool module_search = is_module_search(target, platform.compare);
   std::vector<Process> processes;
   for (;;) {
     processes.clear();
-    if (!platform.listProcesses(processes)) return kGoOn;
-    const auto message = scan(target, moduleSearch, processes, platform.listModules, platform.compare);
+    if (!platform.list_processes(processes)) return kGoOn;
+    const auto message = scan(target, module_search, processes, platform.list_modules, platform.compare);
     if (!message) return kGoOn;
     // Cancel, a box that failed and a box nobody could see all stop: rescanning cannot help.
     if (platform.ask(*message) != Answer::retry) return kStop;

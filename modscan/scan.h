@@ -21,16 +21,16 @@ using Compare = int (*)(const char16_t* a, const char16_t* b);
 
 // The target name: the command line after the program's own name and the blanks and control
 // characters that follow it, verbatim.
-std::u16string targetName(std::u16string_view commandLine);
+std::u16string target_name(std::u16string_view command_line);
 
 // True when the target ends in ".DLL" in any letter case: search the modules, not the executables.
-bool isModuleSearch(const std::u16string& target, Compare compare);
+bool is_module_search(const std::u16string& target, Compare compare);
 
 // The part after the last backslash; the first character is never taken for a separator.
-std::u16string fileNamePart(std::u16string_view name);
+std::u16string file_name_part(std::u16string_view name);
 
 struct Process {
-  std::u16string exeFile;
+  std::u16string exe_file;
   std::uint32_t id;
 };
 
@@ -43,22 +43,22 @@ using ListModules = std::function<Listing(std::uint32_t id, std::vector<std::u16
 inline constexpr int kModuleListAttempts = 8;
 
 // One pass over the processes in snapshot order: the message for the first match, if any.
-std::optional<std::u16string> scan(const std::u16string& target, bool moduleSearch,
+std::optional<std::u16string> scan(const std::u16string& target, bool module_search,
                                    const std::vector<Process>& processes,
-                                   const ListModules& listModules, Compare compare);
+                                   const ListModules& list_modules, Compare compare);
 
 // What became of a message box: only `retry` leads to another pass.
 enum class Answer { retry, cancel, failed };
 
 struct Platform {
   // Fills `processes` from a fresh snapshot; false when the snapshot cannot be taken.
-  std::function<bool(std::vector<Process>& processes)> listProcesses;
-  ListModules listModules;
+  std::function<bool(std::vector<Process>& processes)> list_processes;
+  ListModules list_modules;
   std::function<Answer(const std::u16string& message)> ask;
   Compare compare;
 };
 
 // The whole program: passes until nothing matches (kGoOn) or the user does not choose Retry (kStop).
-int run(std::u16string_view commandLine, const Platform& platform);
+int run(std::u16string_view command_line, const Platform& platform);
 
 }  // namespace modscan

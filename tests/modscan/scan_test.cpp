@@ -12,14 +12,14 @@ using modscan::Answer;
 using modscan::Listing;
 
 // Folds ASCII letters only, which is all these names need; lstrcmpiW folds more.
-int compareIgnoringCase(const char16_t* a, const char16_t* b) {
+int compare_ignoring_case(const char16_t* a, const char16_t* b) {
   auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; };
   for (; *a && fold(*a) == fold(*b); ++a, ++b) {
   }
   return int(fold(*a)) - int(fold(*b));
 }
 
-int compareExactly(const char16_t* a, const char16_t* b) {
+int compare_exactly(const char16_t* a, const char16_t* b) {
   return std::u16string_view(a).compare(b);
 }
 
@@ -28,7 +28,7 @@ const std::u16string kTail = u". Please close this application before proceeding
 std::string narrow(std::u16string_view s) { return std::string(s.begin(), s.end()); }
 
 struct CommandLineCase {
-  std::u16string commandLine;
+  std::u16string command_line;
   std::u16string target;
 };
 
@@ -56,12 +56,12 @@ TEST(ModscanTargetName, FollowsTheCommandLineRule) {
       {u"modscan.exe \u00a0victim.dll", u"\u00a0victim.dll"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(modscan::targetName(c.commandLine), c.target) << narrow(c.commandLine);
+    EXPECT_EQ(modscan::target_name(c.command_line), c.target) << narrow(c.command_line);
 }
 
 struct FlagCase {
   std::u16string target;
-  bool moduleSearch;
+  bool module_search;
 };
 
 TEST(ModscanModuleSearch, OnlyForNamesEndingInDll) {
@@ -72,13 +72,13 @@ TEST(ModscanModuleSearch, OnlyForNamesEndingInDll) {
       {u"victimdll", false},  {u"victim.dll.exe", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(modscan::isModuleSearch(c.target, compareIgnoringCase), c.moduleSearch)
+    EXPECT_EQ(modscan::is_module_search(c.target, compare_ignoring_case), c.module_search)
         << narrow(c.target);
 }
 
 TEST(ModscanModuleSearch, DecidedByTheGivenComparison) {
-  EXPECT_TRUE(modscan::isModuleSearch(u"victim.DLL", compareExactly));
-  EXPECT_FALSE(modscan::isModuleSearch(u"victim.dll", compareExactly));
+  EXPECT_TRUE(modscan::is_module_search(u"victim.DLL", compare_exactly));
+  EXPECT_FALSE(modscan::is_module_search(u"victim.dll", compare_exactly));
 }
 
 struct ReductionCase {
@@ -102,16 +102,16 @@ TEST(ModscanFileNamePart, KeepsWhatFollowsTheLastBackslash) {
       {u"C:/Apps/holder.exe", u"C:/Apps/holder.exe"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(modscan::fileNamePart(c.name), c.part) << narrow(c.name);
+    EXPECT_EQ(modscan::file_name_part(c.name), c.part) << narrow(c.name);
 }
 
 // A made-up process: its executable, its id, its modules, and how listing them goes.
 struct FakeProcess {
-  std::u16string exeFile;
+  std::u16string exe_file;
   std::uint32_t id;
   std::vector<std::u16string> modules;
   bool denied = false;      // the listing fails for good
-  int transientFailures = 0;  // the listing fails transiently this many times first
+  int transient_failures = 0;  // the listing fails transiently this many times first
 };
 
 // Serves the module lists of one process list and counts how often each was asked for.
@@ -124,7 +124,7 @@ struct FakeModules {
       for (const FakeProcess& p : processes) {
         if (p.id != id) continue;
         if (p.denied) return Listing::failed;
-        if (calls[id] <= p.transientFailures) return Listing::transient;
+        if (calls[id] <= p.transient_failures) return Listing::transient;
         names = p.modules;
         return Listing::listed;
       }
@@ -135,7 +135,7 @@ struct FakeModules {
 
   std::vector<modscan::Process> snapshot() const {
     std::vector<modscan::Process> list;
-    for (const FakeProcess& p : processes) list.push_back({p.exeFile, p.id});
+    for (const FakeProcess& p : processes) list.push_back({p.exe_file, p.id});
     return list;
   }
 
@@ -188,9 +188,9 @@ TEST(ModscanScan, ReportsTheFirstMatchInSnapshotOrder) {
   };
   for (const auto& c : cases) {
     FakeModules fake(c.processes);
-    const bool moduleSearch = modscan::isModuleSearch(c.target, compareIgnoringCase);
-    EXPECT_EQ(modscan::scan(c.target, moduleSearch, fake.snapshot(), fake.lister(),
-                            compareIgnoringCase),
+    const bool module_search = modscan::is_module_search(c.target, compare_ignoring_case);
+    EXPECT_EQ(modscan::scan(c.target, module_search, fake.snapshot(), fake.lister(),
+                            compare_ignoring_case),
               c.message)
         << c.what;
   }
@@ -202,14 +202,14 @@ TEST(ModscanScan, ListsModulesOnlyUntilTheMatch) {
                     {u"first.exe", 4, {u"victim.dll"}, false, 2},
                     {u"second.exe", 8, {u"victim.dll"}}});
   ASSERT_TRUE(modscan::scan(u"victim.dll", true, fake.snapshot(), fake.lister(),
-                            compareIgnoringCase));
+                            compare_ignoring_case));
   EXPECT_EQ(fake.calls, (std::map<std::uint32_t, int>{{2, 1}, {4, 3}}));
 }
 
 TEST(ModscanScan, ExecutableSearchListsNoModules) {
   FakeModules fake({{u"first.exe", 4, {}}, {u"second.exe", 8, {}}});
   EXPECT_FALSE(modscan::scan(u"holder.exe", false, fake.snapshot(), fake.lister(),
-                             compareIgnoringCase));
+                             compare_ignoring_case));
   EXPECT_TRUE(fake.calls.empty());
 }
 
@@ -222,7 +222,7 @@ struct Script {
   std::size_t pass = 0;
   std::optional<FakeModules> modules;
 
-  int run(std::u16string_view commandLine) {
+  int run(std::u16string_view command_line) {
     modscan::Platform platform{
         [this](std::vector<modscan::Process>& processes) {
           if (pass == passes.size()) {
@@ -246,17 +246,17 @@ struct Script {
           }
           return answers[shown.size() - 1];
         },
-        compareIgnoringCase};
-    return modscan::run(commandLine, platform);
+        compare_ignoring_case};
+    return modscan::run(command_line, platform);
   }
 };
 
 struct RunCase {
   const char* what;
-  std::u16string commandLine;
+  std::u16string command_line;
   std::vector<std::optional<std::vector<FakeProcess>>> passes;
   std::vector<Answer> answers;
-  int exitCode;
+  int exit_code;
   std::vector<std::u16string> shown;
 };
 
@@ -266,8 +266,8 @@ TEST(ModscanRun, AsksUntilNothingMatchesOrTheUserStops) {
                                      {u"C:\\y\\other.exe", 8, {u"C:\\y\\victim.dll"}}};
   const std::vector<FakeProcess> other{{u"C:\\y\\other.exe", 8, {u"C:\\y\\victim.dll"}}};
   const std::vector<FakeProcess> none{{u"C:\\z\\idle.exe", 12, {u"C:\\z\\idle.exe"}}};
-  const std::u16string byHolder = u"victim.dll is currently loaded by holder.exe" + kTail;
-  const std::u16string byOther = u"victim.dll is currently loaded by other.exe" + kTail;
+  const std::u16string by_holder = u"victim.dll is currently loaded by holder.exe" + kTail;
+  const std::u16string by_other = u"victim.dll is currently loaded by other.exe" + kTail;
   const std::u16string running = u"holder.exe is currently running" + kTail;
   const RunCase cases[] = {
       {"nothing matches", u"modscan.exe victim.dll", {none}, {}, modscan::kGoOn, {}},
@@ -275,24 +275,24 @@ TEST(ModscanRun, AsksUntilNothingMatchesOrTheUserStops) {
       {"the process snapshot fails", u"modscan.exe victim.dll", {std::nullopt}, {},
        modscan::kGoOn, {}},
       {"Cancel stops", u"modscan.exe victim.dll", {holder}, {Answer::cancel}, modscan::kStop,
-       {byHolder}},
+       {by_holder}},
       {"a failed box stops", u"modscan.exe victim.dll", {holder}, {Answer::failed},
-       modscan::kStop, {byHolder}},
+       modscan::kStop, {by_holder}},
       {"executable search", u"\"C:\\Program Files\\modscan.exe\"\tholder.exe", {holder},
        {Answer::cancel}, modscan::kStop, {running}},
       {"Retry after the holder ended goes on", u"modscan.exe victim.dll", {holder, none},
-       {Answer::retry}, modscan::kGoOn, {byHolder}},
+       {Answer::retry}, modscan::kGoOn, {by_holder}},
       {"Retry with the snapshot failing goes on", u"modscan.exe victim.dll",
-       {holder, std::nullopt}, {Answer::retry}, modscan::kGoOn, {byHolder}},
+       {holder, std::nullopt}, {Answer::retry}, modscan::kGoOn, {by_holder}},
       {"Retry without closing asks the same again", u"modscan.exe victim.dll",
        {holder, holder, holder}, {Answer::retry, Answer::retry, Answer::cancel}, modscan::kStop,
-       {byHolder, byHolder, byHolder}},
+       {by_holder, by_holder, by_holder}},
       {"each holder in turn, each in a message of its own", u"modscan.exe victim.dll",
-       {two, other, none}, {Answer::retry, Answer::retry}, modscan::kGoOn, {byHolder, byOther}},
+       {two, other, none}, {Answer::retry, Answer::retry}, modscan::kGoOn, {by_holder, by_other}},
   };
   for (const auto& c : cases) {
     Script script{c.passes, c.answers, {}, 0, std::nullopt};
-    EXPECT_EQ(script.run(c.commandLine), c.exitCode) << c.what;
+    EXPECT_EQ(script.run(c.command_line), c.exit_code) << c.what;
     EXPECT_EQ(script.shown, c.shown) << c.what;
     EXPECT_EQ(script.pass, c.passes.size()) << c.what;
   }
