@@ -43,7 +43,7 @@ void set_up(Channel& ch, const char* id_path) {
 }
 
 void shut_down(Channel& ch) {
-  ch.view.unmap();
+  ch.view.close();
   ch.mapping.close();
   ch.request.close();
   ch.reply.close();

@@ -1,55 +1,56 @@
 // The operating-system seam of the channel: named shared memory, named auto-reset events and the
 // Retry/Cancel prompt, once for Win32 (os_win32.cpp) and once for POSIX (os_posix.cpp). Nothing
-// else in the library sees a platform header. Each owner type closes its object exactly once.
+// else in the library sees a platform header.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace qm::os {
 
-// A named shared-memory object (Win32 file mapping, POSIX shm file descriptor).
-class Mapping {
+struct Nothing {};
+
+// Owns one native object and closes it with Close exactly once: when the owner goes, is closed or
+// is assigned another. Moves, never copies. State travels with the object (a view's size, an
+// event's waits' history) and is handed to Close when Close takes it.
+template <auto Close, class State = Nothing>
+class Owned {
  public:
-  Mapping() = default;
-  ~Mapping() { close(); }
-  Mapping(Mapping&& other) noexcept { swap(other); }
-  Mapping& operator=(Mapping&& other) noexcept { Mapping(std::move(other)).swap(*this); return *this; }
-  Mapping(const Mapping&) = delete;
-  Mapping& operator=(const Mapping&) = delete;
+  Owned() = default;
+  ~Owned() { close(); }
+  Owned(Owned&& other) noexcept { swap(other); }
+  Owned& operator=(Owned&& other) noexcept { Owned(std::move(other)).swap(*this); return *this; }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
 
   explicit operator bool() const { return native_ != nullptr; }
-  void close();
+  void close() {
+    if (native_) {
+      if constexpr (std::is_invocable_v<decltype(Close), void*, const State&>)
+        Close(native_, state_);
+      else
+        Close(native_);
+    }
+    native_ = nullptr;
+    state_ = State{};
+  }
+
+ protected:
+  void* native() const { return native_; }
+  const State& state() const { return state_; }
 
  private:
   friend struct Access;
-  void swap(Mapping& other) noexcept { std::swap(native_, other.native_); }
+  void swap(Owned& other) noexcept {
+    std::swap(native_, other.native_);
+    std::swap(state_, other.state_);
+  }
   void* native_ = nullptr;
-};
-
-// A mapped view of a whole Mapping, with the size the system reports for it.
-class View {
- public:
-  View() = default;
-  ~View() { unmap(); }
-  View(View&& other) noexcept { swap(other); }
-  View& operator=(View&& other) noexcept { View(std::move(other)).swap(*this); return *this; }
-  View(const View&) = delete;
-  View& operator=(const View&) = delete;
-
-  explicit operator bool() const { return base_ != nullptr; }
-  unsigned char* data() const { return base_; }
-  std::size_t size() const { return size_; }
-  void unmap();
-
- private:
-  friend struct Access;
-  void swap(View& other) noexcept { std::swap(base_, other.base_); std::swap(size_, other.size_); }
-  unsigned char* base_ = nullptr;
-  std::size_t size_ = 0;
+  State state_{};
 };
 
 // What the waits on an event learnt about its peer: whether the next wait polls before it blocks
@@ -59,38 +60,33 @@ struct WaitHistory {
   std::uint16_t skip = 0;      // of those, still to come
 };
 
+// The close functions of each platform file.
+void close_mapping(void* native);
+void unmap_view(void* base, const std::size_t& size);
+void close_event(void* native);
+
+// A named shared-memory object (Win32 file mapping, POSIX shm file descriptor).
+using Mapping = Owned<&close_mapping>;
+
+// A mapped view of a whole Mapping, with the size the system reports for it.
+class View : public Owned<&unmap_view, std::size_t> {
+ public:
+  unsigned char* data() const { return static_cast<unsigned char*>(native()); }
+  std::size_t size() const { return state(); }
+};
+
 // A named auto-reset event (Win32 event, POSIX named semaphore kept at 0 or 1), with its waits'
 // history.
-class Event {
- public:
-  Event() = default;
-  ~Event() { close(); }
-  Event(Event&& other) noexcept { swap(other); }
-  Event& operator=(Event&& other) noexcept { Event(std::move(other)).swap(*this); return *this; }
-  Event(const Event&) = delete;
-  Event& operator=(const Event&) = delete;
-
-  explicit operator bool() const { return native_ != nullptr; }
-  void close();
-
- private:
-  friend struct Access;
-  void swap(Event& other) noexcept {
-    std::swap(native_, other.native_);
-    std::swap(history_, other.history_);
-  }
-  void* native_ = nullptr;
-  WaitHistory history_;
-};
+using Event = Owned<&close_event, WaitHistory>;
 
 // How os_win32.cpp and os_posix.cpp reach the handles inside the owners.
 struct Access {
-  static void*& native(Mapping& m) { return m.native_; }
-  static void* native(const Mapping& m) { return m.native_; }
-  static void*& native(Event& e) { return e.native_; }
-  static WaitHistory& history(Event& e) { return e.history_; }
-  static unsigned char*& base(View& v) { return v.base_; }
-  static std::size_t& size(View& v) { return v.size_; }
+  template <auto Close, class State>
+  static void*& native(Owned<Close, State>& owner) { return owner.native_; }
+  template <auto Close, class State>
+  static void* native(const Owned<Close, State>& owner) { return owner.native_; }
+  static WaitHistory& history(Event& event) { return event.state_; }
+  static std::size_t& size(View& view) { return view.state_; }
 };
 
 enum class Wait { signalled, timed_out, failed };

@@ -66,21 +66,11 @@ Event event_from(sem_t* sem) {
 
 }  // namespace
 
-void Mapping::close() {
-  if (native_) ::close(native_to_fd(native_));
-  native_ = nullptr;
-}
+void close_mapping(void* native) { ::close(native_to_fd(native)); }
 
-void View::unmap() {
-  if (base_) munmap(base_, size_);
-  base_ = nullptr;
-  size_ = 0;
-}
+void unmap_view(void* base, const std::size_t& size) { munmap(base, size); }
 
-void Event::close() {
-  if (native_) sem_close(static_cast<sem_t*>(native_));
-  native_ = nullptr;
-}
+void close_event(void* native) { sem_close(static_cast<sem_t*>(native)); }
 
 Mapping open_mapping(const std::string& name) {
   Mapping mapping;
@@ -97,7 +87,7 @@ View map_view(const Mapping& mapping) {
   if (fstat(fd, &st) != 0 || st.st_size <= 0) return view;
   void* base = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (base == MAP_FAILED) return view;
-  Access::base(view) = static_cast<unsigned char*>(base);
+  Access::native(view) = base;
   Access::size(view) = static_cast<std::size_t>(st.st_size);
   return view;
 }

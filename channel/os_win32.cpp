@@ -51,21 +51,11 @@ Wait block(HANDLE h, std::int64_t deadline_ns) {
 
 }  // namespace
 
-void Mapping::close() {
-  if (native_) CloseHandle(native_);
-  native_ = nullptr;
-}
+void close_mapping(void* native) { CloseHandle(native); }
 
-void View::unmap() {
-  if (base_) UnmapViewOfFile(base_);
-  base_ = nullptr;
-  size_ = 0;
-}
+void unmap_view(void* base, const std::size_t&) { UnmapViewOfFile(base); }
 
-void Event::close() {
-  if (native_) CloseHandle(native_);
-  native_ = nullptr;
-}
+void close_event(void* native) { CloseHandle(native); }
 
 Mapping open_mapping(const std::string& name) {
   Mapping mapping;
@@ -84,7 +74,7 @@ View map_view(const Mapping& mapping) {
     UnmapViewOfFile(base);
     return view;
   }
-  Access::base(view) = static_cast<unsigned char*>(base);
+  Access::native(view) = base;
   Access::size(view) = info.RegionSize;
   return view;
 }

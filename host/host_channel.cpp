@@ -37,7 +37,7 @@ void HostChannel::remove() {
   // Only our own "ID": one that someone put in its place names another channel.
   if (wrote_id_ && read_id_name(id_path_) == name_) std::remove(id_path_.c_str());
   wrote_id_ = false;
-  view_.unmap();
+  view_.close();
   mapping_.close();
   request_.close();
   reply_.close();
