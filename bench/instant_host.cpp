@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/catalogue.h"
 #include "host/host_channel.h"
 
 namespace {
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     const char* name = reinterpret_cast<const char*>(mb.base + 12);
     long asked = request == 7 && name[0] == 'n' ? std::strtol(name + 1, nullptr, 10) : -1;
     if (asked < 0 || 4 + 8 * static_cast<std::size_t>(asked) > mb.size) {
-      qm::host::write_error(mb, 1, "calls-host: only request 7 with a property n<N>");
+      qm::reply::error(mb, 1, "calls-host: only request 7 with a property n<N>");
     } else if (asked == n) {
       std::memcpy(mb.base, reply.data(), std::min(reply.size(), kRequestBytes));
     } else {

@@ -31,6 +31,13 @@ Reader payload(Mailbox mb) { return Reader(mb.base, mb.size, 4); }
 
 Parse done(const Reader& r) { return r.ok() ? Parse::ok : Parse::malformed; }
 
+
+}  // namespace
+
+Block block_of(std::int32_t shape) {
+  return shape == 0 ? Block::scalar : shape >= 2 ? Block::matrix : Block::vector;
+}
+
 std::uint64_t block_size(Block block, std::int32_t n) {
   auto count = static_cast<std::uint64_t>(n);
   switch (block) {
@@ -41,15 +48,14 @@ std::uint64_t block_size(Block block, std::int32_t n) {
   return 0;
 }
 
-}  // namespace
-
 const char* request_name(std::int32_t code) {
   static const char* const names[] = {
       "feed property", "set product", "report", "get parameter", "set parameter", "compound constant",
       "temperature-dependent property", "pressure-dependent property", "single-phase property",
       "two-phase property", "unit of measure", "unit-operation name", "number of feeds",
       "number of products", "feed equilibrium", "equilibrium", "equilibrium property", "log message"};
-  return code >= 1 && code <= 18 ? names[code - 1] : "unknown";
+  static_assert(sizeof names / sizeof names[0] == kLastCode);
+  return code >= 1 && code <= kLastCode ? names[code - 1] : "unknown";
 }
 
 namespace request {
@@ -209,11 +215,33 @@ bool log_message(Mailbox mb, std::string_view message, LogBound bound) {
 
 namespace reply {
 
+std::size_t error(Mailbox mb, std::int32_t status, std::string_view text) {
+  if (mb.size < 5) return 0;
+  Writer w(mb.base, mb.size);
+  w.i32(status);
+  w.text(text.substr(0, mb.size - 5));
+  return w.ok() ? w.position() : 0;
+}
+
+bool status(Mailbox mb, std::string& error) {
+  Reader r(mb.base, mb.size, 0);
+  std::int32_t status = 0;
+  if (r.i32(status) && status == 0) return true;
+  // The host's text, whole, copied at once.
+  error.clear();
+  if (mb.size <= 4) return false;
+  const unsigned char* text = mb.base + 4;
+  const void* zero = std::memchr(text, 0, mb.size - 4);
+  std::size_t length = zero ? static_cast<const unsigned char*>(zero) - text : mb.size - 4;
+  error.assign(reinterpret_cast<const char*>(text), length);
+  return false;
+}
+
 Parse shaped(Mailbox mb, std::int32_t n, Shaped& out) {
   if (n < 0) return Parse::malformed;
   Reader r = payload(mb);
   if (!r.i32(out.shape)) return Parse::malformed;
-  out.block = out.shape == 0 ? Block::scalar : out.shape >= 2 ? Block::matrix : Block::vector;
+  out.block = block_of(out.shape);
   (void)r.reals(block_size(out.block, n), out.values);
   return done(r);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "channel/mailbox.h"
@@ -29,6 +30,8 @@ enum Code : std::int32_t {
   kEquilibriumProperty = 17,
   kLogMessage = 18,
 };
+// Request codes run from 1 to this.
+constexpr std::int32_t kLastCode = kLogMessage;
 
 // Name of a request code for people ("feed property"), or "unknown".
 const char* request_name(std::int32_t code);
@@ -92,7 +95,12 @@ enum class Parse { ok, unknown_code, malformed };
 // N x N (column-major).
 enum class Block { scalar, vector, matrix };
 
-// Codes 1 and 9: a shape code (0 one real; 2 or more N x N; any other N reals) and the values.
+// The block a shape code stands for: 0 one real, 2 or more N x N, any other N reals.
+Block block_of(std::int32_t shape);
+// How many reals a block holds for N compounds.
+std::uint64_t block_size(Block block, std::int32_t n);
+
+// Codes 1 and 9: a shape code and the values of its block.
 struct Shaped {
   std::int32_t shape = 0;
   Block block = Block::scalar;
@@ -135,6 +143,15 @@ struct Equilibrium {
 };
 
 namespace reply {
+// Every reply starts with a status: 0 is success and the reply's payload follows; any other is an
+// error, followed by the host's text and its zero byte.
+// Writes an error reply, its text cut to fit the mailbox, and returns the bytes written; 0 when not
+// even the status and the zero byte fit, and then nothing is written.
+std::size_t error(Mailbox mb, std::int32_t status, std::string_view text);
+// The status of the reply: true for 0; otherwise false with the host's text in error, read once
+// and never past the mailbox's end (a text without its zero byte is taken up to there).
+bool status(Mailbox mb, std::string& error);
+
 Parse shaped(Mailbox mb, std::int32_t n, Shaped& out);
 Parse parameter(Mailbox mb, Parameter& out);
 Parse constant(Mailbox mb, std::int32_t n, Constant& out);

@@ -1,7 +1,8 @@
 #include "channel/channel.h"
 
 #include <cstdio>
-#include <cstring>
+
+#include "channel/catalogue.h"
 
 namespace qm {
 
@@ -80,22 +81,7 @@ bool call(Channel& ch, const Waiting& waiting) {
     ch.reply_owed = true;
     return false;
   }
-  return reply_status(ch.mailbox(), ch.call_error);
-}
-
-bool reply_status(Mailbox mb, std::string& error) {
-  Reader r(mb.base, mb.size, 0);
-  std::int32_t status = 0;
-  if (r.i32(status) && status == 0) return true;
-  // The host's text, whole, copied at once; a text that runs to the end of the mailbox is taken
-  // up to there.
-  error.clear();
-  if (mb.size <= 4) return false;
-  const unsigned char* text = mb.base + 4;
-  const void* zero = std::memchr(text, 0, mb.size - 4);
-  std::size_t length = zero ? static_cast<const unsigned char*>(zero) - text : mb.size - 4;
-  error.assign(reinterpret_cast<const char*>(text), length);
-  return false;
+  return reply::status(ch.mailbox(), ch.call_error);
 }
 
 }  // namespace qm

@@ -54,10 +54,6 @@ bool settle(Channel& ch, const Waiting& waiting = Waiting{});
 // cancel message, and the caller reports it. A Cancel leaves the reply owed.
 bool call(Channel& ch, const Waiting& waiting = Waiting{});
 
-// The status of the reply in the mailbox: true for 0; otherwise false with the host's text in
-// error, read once and never past the mailbox's end.
-bool reply_status(Mailbox mb, std::string& error);
-
 // The cancel message of this build's spelling ("canceled" or "cancelled").
 extern const char* const kCancelMessage;
 

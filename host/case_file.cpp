@@ -134,8 +134,6 @@ std::int32_t number_key(const Node& where, const std::string& key, const char* w
   return static_cast<std::int32_t>(value);
 }
 
-std::size_t block(std::int32_t shape, std::size_t n) { return shape == 0 ? 1 : shape >= 2 ? n * n : n; }
-
 Shaped value(const Node& v, std::size_t n) {
   const Json& j = v.json();
   if (j.is_number()) return Shaped{0, {j.get<double>()}, {}, {}};
@@ -145,7 +143,7 @@ Shaped value(const Node& v, std::size_t n) {
     v.object({"shape", "values"});
     Shaped s;
     s.code = v["shape"].integer();
-    s.values = v["values"].numbers(block(s.code, n), "the reals of this shape code");
+    s.values = v["values"].numbers(block_size(block_of(s.code), static_cast<std::int32_t>(n)), "the reals of this shape code");
     return s;
   }
   v.fail("expected a number, a list of " + std::to_string(n) + " numbers, a list of " + std::to_string(n) +
@@ -279,7 +277,8 @@ Match match(const Node& v) {
   Match m;
   Node request = v["request"];
   m.code = code_of(request.json());
-  if (m.code == 0) request.fail("expected a request code from 1 to 18 or a request name such as \"feed property\"");
+  if (m.code == 0) request.fail("expected a request code from 1 to " + std::to_string(kLastCode) +
+                             " or a request name such as \"feed property\"");
   if (v.has("fields")) {
     v["fields"].object();
     m.fields = v["fields"].json();
@@ -421,10 +420,10 @@ Expectations expectations(const Node& v, const Case& c) {
 std::int32_t code_of(const Json& request) {
   if (request.is_number_integer()) {
     auto code = request.get<std::int64_t>();
-    return code >= 1 && code <= 18 ? static_cast<std::int32_t>(code) : 0;
+    return code >= 1 && code <= kLastCode ? static_cast<std::int32_t>(code) : 0;
   }
   if (request.is_string())
-    for (std::int32_t code = 1; code <= 18; ++code)
+    for (std::int32_t code = 1; code <= kLastCode; ++code)
       if (request.get_ref<const std::string&>() == request_name(code)) return code;
   return 0;
 }

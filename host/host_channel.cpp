@@ -1,8 +1,6 @@
 #include "host/host_channel.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 
 namespace qm::host {
@@ -54,13 +52,5 @@ std::string read_id_name(const std::string& path) {
   return line;
 }
 
-std::size_t write_error(Mailbox mb, std::int32_t status, const std::string& text) {
-  if (mb.size < 5) return 0;
-  std::memcpy(mb.base, &status, 4);
-  std::size_t length = std::min(text.size(), mb.size - 5);
-  std::memcpy(mb.base + 4, text.data(), length);
-  mb.base[4 + length] = 0;
-  return 5 + length;
-}
 
 }  // namespace qm::host

@@ -43,8 +43,4 @@ class HostChannel {
 // The channel name on the first line of an ID file (without its line end); empty when unreadable.
 std::string read_id_name(const std::string& path);
 
-// Writes a failure reply: the status and the text with its zero byte (cut to fit the mailbox);
-// returns the bytes written.
-std::size_t write_error(Mailbox mb, std::int32_t status, const std::string& text);
-
 }  // namespace qm::host

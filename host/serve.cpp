@@ -73,7 +73,7 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
       line["error"] = error;
     }
     std::string text = "qmhost: " + error;
-    leftover_.cleared_all(mb, write_error(mb, 1, text));
+    leftover_.cleared_all(mb, reply::error(mb, 1, text));
     responder_.failed(seq_, 0, text);
     // Recorded before the reply goes, so that a script reading the record after its call finds it.
     if (record_) *record_ << dump(line) << std::endl;
@@ -119,7 +119,7 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
     answer.text = "qmhost: cannot answer " + std::string(request_name(request_.code)) + ": " + error;
   }
   if (answer.status != 0) {
-    reply_end = write_error(mb, answer.status, answer.text);
+    reply_end = reply::error(mb, answer.status, answer.text);
     responder_.failed(seq_, request_.code, answer.text);
   }
   // Only what this request and the previous reply used is cleared. Once a request was longer than

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "channel/catalogue.h"
 #include "host/host_channel.h"
 
 namespace gateway5_test {
@@ -74,7 +75,7 @@ bool parent_gone(int done) {
         const Bytes& reply = replies[served++];
         std::memcpy(mb.base, reply.data(), std::min(reply.size(), mb.size));
       } else {
-        qm::host::write_error(mb, 1, "unexpected request");
+        qm::reply::error(mb, 1, "unexpected request");
       }
       host.send_reply();
       if (races) static_cast<volatile unsigned char*>(mb.base)[mb.size - 1] = 'x';

@@ -288,6 +288,35 @@ TEST(Replies, NegativeCompoundCountIsMalformed) {
   EXPECT_EQ(qm::reply::reals(box_of(reply), -1, r), qm::Parse::malformed);
 }
 
+TEST(Replies, ErrorIsStatusThenTextCutToFitAndReadBack) {
+  struct Case {
+    std::size_t size;
+    Bytes written;  // the mailbox after the write, filled with 0xEE before it
+    std::string read;
+  };
+  const Case cases[] = {
+      {16, cat({i32(7), str("no such"), hex("EEEEEEEE")}), "no such"},
+      {12, cat({i32(7), str("no such")}), "no such"},
+      {10, cat({i32(7), str("no su")}), "no su"},
+      {5, cat({i32(7), str("")}), ""},
+  };
+  for (const Case& c : cases) {
+    Bytes box(c.size, 0xEE);
+    ASSERT_EQ(qm::reply::error(qm::Mailbox{box.data(), box.size()}, 7, "no such"), 5 + c.read.size()) << c.size;
+    EXPECT_EQ(box, c.written) << c.size;
+    std::string text = "before";
+    EXPECT_FALSE(qm::reply::status(qm::Mailbox{box.data(), box.size()}, text)) << c.size;
+    EXPECT_EQ(text, c.read) << c.size;
+  }
+  Bytes small(4, 0xEE);
+  EXPECT_EQ(qm::reply::error(qm::Mailbox{small.data(), small.size()}, 7, "no such"), 0u);
+  EXPECT_EQ(small, hex("EEEEEEEE")) << "nothing is written when not even the zero byte fits";
+  std::string text = "kept";
+  Bytes success = cat({i32(0), str("ignored")});
+  EXPECT_TRUE(qm::reply::status(qm::Mailbox{success.data(), success.size()}, text));
+  EXPECT_EQ(text, "kept");
+}
+
 TEST(Replies, HugeCountsDoNotWrapAround) {
   // N = 65536 makes N x N = 2^32 reals: refused, not wrapped to a small size.
   Bytes reply = cat({i32(0), i32(2), f64(1)});

@@ -68,9 +68,9 @@ void serve(qm::host::HostChannel& host, std::int32_t status, std::uint32_t delay
   std::memcpy(&code, mb.base, 4);
   if (delay_ms) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
   if (code != qm::kUnitOperationName) {
-    qm::host::write_error(mb, 99, "probe host: unexpected request " + std::to_string(code));
+    qm::reply::error(mb, 99, "probe host: unexpected request " + std::to_string(code));
   } else if (status != 0) {
-    qm::host::write_error(mb, status, "no unit operation here: 100% sure");
+    qm::reply::error(mb, status, "no unit operation here: 100% sure");
   } else {
     qm::Writer w(mb.base, mb.size);
     w.i32(0);
