@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "channel/catalogue.h"
@@ -58,7 +59,7 @@ TEST(CaseFile, GoodDocumentsMeanWhatTheySay) {
     "mailbox": 8192
   })", "c.json");
   EXPECT_EQ(c.compounds.size(), 0u);
-  EXPECT_FALSE(c.feed_count.has_value() && *c.feed_count != 1);
+  EXPECT_EQ(c.feed_count, std::optional<std::int32_t>(1)) << "without unit.feeds, the feeds given count";
   EXPECT_EQ(c.feeds.at(-1).at("t").code, 0);
   EXPECT_EQ(c.feeds.at(-1).at("z").code, 1);
   EXPECT_EQ(c.feeds.at(-1).at("raw").code, -1);
