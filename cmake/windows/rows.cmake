@@ -27,9 +27,9 @@ endforeach()
 
 # "6.0 6.1 2023.0-2026.1" -> every release it names, in order; a range runs through X.0 and X.1 of
 # each year.
-function(qm_expand_releases out spec)
+function(qm_expand_releases out releases)
   set(all "")
-  string(REPLACE " " ";" items "${spec}")
+  string(REPLACE " " ";" items "${releases}")
   foreach(item ${items})
     if(item MATCHES "^([0-9]+)\\.([01])-([0-9]+)\\.([01])$")
       foreach(year RANGE ${CMAKE_MATCH_1} ${CMAKE_MATCH_3})
@@ -49,8 +49,8 @@ endfunction()
 
 # "6.0 6.1 2023.0-2026.1" -> "Scilab 6.0, 6.1 and 2023.0 to 2026.1", what the READMEs and the version
 # resource say.
-function(qm_release_text out spec)
-  string(REPLACE " " ";" items "${spec}")
+function(qm_release_text out releases)
+  string(REPLACE " " ";" items "${releases}")
   list(TRANSFORM items REPLACE "-" " to ")
   list(POP_BACK items final)
   if(items)
