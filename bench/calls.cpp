@@ -88,13 +88,19 @@ double memcpy_us(std::size_t bytes) {
   return us_since(start, n);
 }
 
+// Set when a measuring command failed: its figures are missing, so the run must not pass as whole.
+bool g_failed = false;
+
 // Runs a command, gives back its standard output.
 std::string output_of(const std::string& command) {
   std::string out;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buffer[4096];
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, got);
-    if (pclose(p) != 0) std::fprintf(stderr, "calls: failed: %s\n%s", command.c_str(), out.c_str());
+    if (pclose(p) != 0) {
+      std::fprintf(stderr, "calls: failed: %s\n%s", command.c_str(), out.c_str());
+      g_failed = true;
+    }
   }
   return out;
 }
@@ -246,5 +252,6 @@ int main(int argc, char** argv) {
                 wp / wb, cp / cb);
     std::printf("  (Wine: CPU of the two Windows processes only; wineserver, which carries every event, is not counted)\n");
   }
-  return 0;
+  if (g_failed) std::fprintf(stderr, "calls: some measurements failed (above); their figures are missing\n");
+  return g_failed ? 1 : 0;
 }
