@@ -104,19 +104,9 @@ bool set_event(Event& event) {
 
 Wait wait_event(Event& event, std::uint32_t timeout_ms) {
   sem_t* sem = static_cast<sem_t*>(Access::native(event));
-  WaitHistory& history = Access::history(event);
-  const std::int64_t start = now_ns();
-  const std::int64_t deadline = start + static_cast<std::int64_t>(timeout_ms) * 1000000;
-  if (!spin::should_poll(history)) return block(sem, deadline);
-  if (poll(sem, std::min(start + spin::kWindowNs, deadline))) {
-    spin::polled(history, true);
-    return Wait::signalled;
-  }
-  const std::int64_t polled_ns = now_ns() - start;
-  Wait result = block(sem, deadline);
-  // A time-out tells nothing of how fast the peer answers (a host idles between requests).
-  if (result != Wait::timed_out) spin::polled(history, false, polled_ns);
-  return result;
+  return spin::wait(
+      Access::history(event), timeout_ms, now_ns, [sem](std::int64_t end) { return poll(sem, end); },
+      [sem](std::int64_t deadline) { return block(sem, deadline); });
 }
 
 bool clear_event(Event& event) {

@@ -89,19 +89,9 @@ bool set_event(Event& event) { return SetEvent(Access::native(event)) != 0; }
 
 Wait wait_event(Event& event, std::uint32_t timeout_ms) {
   HANDLE h = Access::native(event);
-  WaitHistory& history = Access::history(event);
-  const std::int64_t start = now_ns();
-  const std::int64_t deadline = start + static_cast<std::int64_t>(timeout_ms) * 1000000;
-  if (!spin::should_poll(history)) return block(h, deadline);
-  if (poll(h, std::min(start + spin::kWindowNs, deadline))) {
-    spin::polled(history, true);
-    return Wait::signalled;
-  }
-  const std::int64_t polled_ns = now_ns() - start;
-  Wait result = block(h, deadline);
-  // A time-out tells nothing of how fast the peer answers (a host idles between requests).
-  if (result != Wait::timed_out) spin::polled(history, false, polled_ns);
-  return result;
+  return spin::wait(
+      Access::history(event), timeout_ms, now_ns, [h](std::int64_t end) { return poll(h, end); },
+      [h](std::int64_t deadline) { return block(h, deadline); });
 }
 
 bool clear_event(Event& event) { return WaitForSingleObject(Access::native(event), 0) == WAIT_OBJECT_0; }

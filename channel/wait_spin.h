@@ -45,4 +45,22 @@ inline void polled(WaitHistory& h, bool quick, std::int64_t polled_ns = 0) {
   h.skip = h.back_off;
 }
 
+// The whole wait, once for both platforms: `now` reads a monotonic clock in ns, `poll(end)` polls
+// until end and says whether it took the event, `block(deadline)` blocks until the deadline.
+template <class Now, class Poll, class Block>
+Wait wait(WaitHistory& history, std::uint32_t timeout_ms, Now now, Poll poll, Block block) {
+  const std::int64_t start = now();
+  const std::int64_t deadline = start + static_cast<std::int64_t>(timeout_ms) * 1000000;
+  if (!should_poll(history)) return block(deadline);
+  if (poll(std::min(start + kWindowNs, deadline))) {
+    polled(history, true);
+    return Wait::signalled;
+  }
+  const std::int64_t polled_ns = now() - start;
+  Wait result = block(deadline);
+  // A time-out tells nothing of how fast the peer answers (a host idles between requests).
+  if (result != Wait::timed_out) polled(history, false, polled_ns);
+  return result;
+}
+
 }  // namespace qm::os::spin
