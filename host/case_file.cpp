@@ -134,14 +134,14 @@ std::int32_t number_key(const Node& where, const std::string& key, const char* w
   return static_cast<std::int32_t>(value);
 }
 
-Shaped value(const Node& v, std::size_t n) {
+PropertyAnswer value(const Node& v, std::size_t n) {
   const Json& j = v.json();
-  if (j.is_number()) return Shaped{0, {j.get<double>()}, {}, {}};
-  if (j.is_array() && j.size() == n && v.all_numbers()) return Shaped{1, j.get<std::vector<double>>(), {}, {}};
-  if (v.is_matrix(n)) return Shaped{2, v.matrix(n), {}, {}};
+  if (j.is_number()) return PropertyAnswer{0, {j.get<double>()}, {}, {}};
+  if (j.is_array() && j.size() == n && v.all_numbers()) return PropertyAnswer{1, j.get<std::vector<double>>(), {}, {}};
+  if (v.is_matrix(n)) return PropertyAnswer{2, v.matrix(n), {}, {}};
   if (j.is_object() && j.contains("shape")) {
     v.object({"shape", "values"});
-    Shaped s;
+    PropertyAnswer s;
     s.code = v["shape"].integer();
     s.values = v["values"].numbers(block_size(block_of(s.code), static_cast<std::int32_t>(n)), "the reals of this shape code");
     return s;
@@ -150,11 +150,11 @@ Shaped value(const Node& v, std::size_t n) {
          " lists of " + std::to_string(n) + " numbers, or {\"shape\", \"values\"}; got " + v.describe());
 }
 
-Shaped pair_value(const Node& v, std::size_t n) {
+PropertyAnswer pair_value(const Node& v, std::size_t n) {
   const Json& j = v.json();
   if (j.is_object() && j.contains("order")) {
     v.object({"order", "values"});
-    Shaped s;
+    PropertyAnswer s;
     s.code = v["order"].integer();
     v["values"].array();
     if (!v["values"].all_numbers()) v["values"].fail("expected a list of numbers");
@@ -164,15 +164,15 @@ Shaped pair_value(const Node& v, std::size_t n) {
   if (j.is_object()) {
     v.object({"first", "second"});
     Node first = v["first"], second = v["second"];
-    if (first.is_matrix(n)) return Shaped{4, first.matrix(n), second.matrix(n), {}};
-    return Shaped{3, first.numbers(n, "one per compound"), second.numbers(n, "one per compound"), {}};
+    if (first.is_matrix(n)) return PropertyAnswer{4, first.matrix(n), second.matrix(n), {}};
+    return PropertyAnswer{3, first.numbers(n, "one per compound"), second.numbers(n, "one per compound"), {}};
   }
-  Shaped s = value(v, n);
+  PropertyAnswer s = value(v, n);
   return s;
 }
 
 // A property answer with its mailbox form for the request code that asks for it.
-Shaped with_reply(Shaped s, std::int32_t code) {
+PropertyAnswer with_reply(PropertyAnswer s, std::int32_t code) {
   s.reply = prepare_reply(code, code == kTwoPhaseProperty ? two_phase_reply(s) : shaped_reply(s));
   return s;
 }
@@ -228,9 +228,9 @@ EquilibriumAnswer equilibrium(const Node& v, const Case& c, std::size_t n) {
   return e;
 }
 
-Parameter parameter(const Node& v) {
+CaseParameter parameter(const Node& v) {
   const Json& j = v.json();
-  Parameter p;
+  CaseParameter p;
   if (j.is_boolean()) {
     p.type = kBoolean;
     p.integer = j.get<bool>();
@@ -373,7 +373,7 @@ Expectations expectations(const Node& v, const Case& c) {
     v["parameters"].each([&](const std::string& name, const Node& x) {
       auto it = c.parameters.find(name);
       if (it == c.parameters.end()) x.fail("\"" + name + "\" is not one of the case's \"parameters\"");
-      const Parameter& p = it->second;
+      const CaseParameter& p = it->second;
       ExpectedParameter out;
       out.value.type = p.type;
       switch (p.type) {
@@ -388,7 +388,7 @@ Expectations expectations(const Node& v, const Case& c) {
         case kBoolean:
         case kText: {
           x.object({"value"});
-          Parameter given = parameter(x["value"]);
+          CaseParameter given = parameter(x["value"]);
           if (p.type == kInteger && given.type == kReal && x["value"].json().is_number_integer()) {
             given.type = kInteger;
             given.integer = x["value"].integer();
@@ -428,9 +428,9 @@ std::int32_t code_of(const Json& request) {
   return 0;
 }
 
-Json shaped_reply(const Shaped& value) { return Json{{"shape", value.code}, {"values", value.values}}; }
+Json shaped_reply(const PropertyAnswer& value) { return Json{{"shape", value.code}, {"values", value.values}}; }
 
-Json two_phase_reply(const Shaped& value) {
+Json two_phase_reply(const PropertyAnswer& value) {
   Json out{{"order", value.code}, {"first", value.values}};
   if (!value.second.empty()) out["second"] = value.second;
   return out;

@@ -24,7 +24,7 @@ template <class T>
 using ByName = std::map<std::string, T, std::less<>>;
 
 // A property answer in reply form: shape code (or order code) and the reals as sent.
-struct Shaped {
+struct PropertyAnswer {
   std::int32_t code = 0;
   std::vector<double> values;   // as sent, column-major
   std::vector<double> second;   // two-phase orders 3 and 4
@@ -56,7 +56,7 @@ struct EquilibriumEntry {
   ByName<double> properties;
 };
 
-struct Parameter {
+struct CaseParameter {
   std::int32_t type = 0;  // 0 real, 1 integer, 2 boolean, 3 text, other: answered raw without value
   double real = 0;
   std::int32_t integer = 0;  // integer and boolean
@@ -98,7 +98,7 @@ struct ExpectedProduct {
 
 // The value a parameter must have been written with last (abs and rel for a real).
 struct ExpectedParameter {
-  Parameter value;
+  CaseParameter value;
   double abs = 0, rel = 0;
 };
 
@@ -117,16 +117,16 @@ struct Case {
   std::int32_t n = 0;
   std::vector<std::string> compounds;  // empty when only the count was given
   std::vector<std::string> phases;
-  std::map<std::int32_t, ByName<Shaped>> feeds;
+  std::map<std::int32_t, ByName<PropertyAnswer>> feeds;
   ByName<Json> constants;                // reply form of request 6
   ByName<Prepared> constant_replies;     // the same in mailbox form
   ByName<Curve> t_dependent, p_dependent;
-  ByName<ByName<Shaped>> single_phase;  // property, phase
-  ByName<ByName<ByName<Shaped>>> two_phase;  // property, phase 1, phase 2
+  ByName<ByName<PropertyAnswer>> single_phase;  // property, phase
+  ByName<ByName<ByName<PropertyAnswer>>> two_phase;  // property, phase 1, phase 2
   ByName<std::string> units;
   std::map<std::int32_t, EquilibriumAnswer> feed_equilibrium;
   std::vector<EquilibriumEntry> equilibrium;
-  ByName<Parameter> parameters;
+  ByName<CaseParameter> parameters;
   std::vector<Injection> inject;
   std::optional<std::vector<Expected>> strict;
   Expectations expect;
@@ -139,8 +139,8 @@ Case parse_case(const std::string& text, const std::string& file);
 Case load_case(const std::string& path);
 
 // The record form of a two-phase answer, a feed or single-phase value, an equilibrium.
-Json shaped_reply(const Shaped& value);
-Json two_phase_reply(const Shaped& value);
+Json shaped_reply(const PropertyAnswer& value);
+Json two_phase_reply(const PropertyAnswer& value);
 Json equilibrium_reply(const EquilibriumAnswer& answer);
 
 // The request code named by a number or a request name; 0 when none.

@@ -1,32 +1,23 @@
 #include "host/expectations.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "channel/catalogue.h"
+#include "host/format.h"
 
 namespace qm::host {
 
 namespace {
 
-std::string number(double x) {
-  std::ostringstream out;
-  out.precision(10);
-  out << x;
-  return out.str();
-}
+// Expected and actual values with ten digits, so that a near miss shows where they differ.
+std::string shown(double x) { return number(x, 10); }
 
-std::string numbers(const std::vector<double>& values) {
-  if (values.size() == 1) return number(values[0]);
-  std::string out = "[";
-  for (std::size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + number(values[i]);
-  return out + "]";
-}
+std::string shown(const std::vector<double>& values) { return values.size() == 1 ? shown(values[0]) : numbers(values, 10); }
 
 std::string tolerance(double abs, double rel) {
   std::string out;
-  if (abs > 0 || rel == 0) out = "±" + number(abs);
-  if (rel > 0) out += (out.empty() ? "" : " ") + std::string("±") + number(rel) + " relative";
+  if (abs > 0 || rel == 0) out = "±" + shown(abs);
+  if (rel > 0) out += (out.empty() ? "" : " ") + std::string("±") + shown(rel) + " relative";
   return out;
 }
 
@@ -37,7 +28,7 @@ bool within(double actual, double expected, double abs, double rel) {
 Verdict numbers_verdict(const std::string& what, const std::vector<double>& actual, const ExpectedNumbers& e) {
   bool pass = actual.size() == e.values.size();
   for (std::size_t i = 0; pass && i < actual.size(); ++i) pass = within(actual[i], e.values[i], e.abs, e.rel);
-  return {pass, what + " = " + numbers(actual) + ", expected " + numbers(e.values) + " " + tolerance(e.abs, e.rel)};
+  return {pass, what + " = " + shown(actual) + ", expected " + shown(e.values) + " " + tolerance(e.abs, e.rel)};
 }
 
 Verdict missing(const std::string& what, const std::string& why) { return {false, what + ": " + why}; }
@@ -81,7 +72,7 @@ std::vector<Verdict> check_expectations(const Responder& responder) {
       out.push_back(missing(what, "never written"));
       continue;
     }
-    const Parameter& p = c.parameters.find(name)->second;
+    const CaseParameter& p = c.parameters.find(name)->second;
     if (p.type == kReal) {
       ExpectedNumbers n{{expected.value.real}, expected.abs, expected.rel};
       out.push_back(numbers_verdict(what, {p.real}, n));

@@ -191,7 +191,7 @@ bool write_reply(Mailbox mb, const Reply& reply, std::string& error, std::size_t
         w.real((*reply.row)[j] + reply.t * ((*reply.next)[j] - (*reply.row)[j]));
       break;
     case Kind::parameter: {
-      const Parameter& p = *reply.parameter;
+      const CaseParameter& p = *reply.parameter;
       w.i32(p.type);
       switch (p.type) {
         case kReal: w.real(p.real); break;

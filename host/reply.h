@@ -14,7 +14,7 @@
 
 namespace qm::host {
 
-struct Parameter;
+struct CaseParameter;
 
 // A reply's payload (what follows status 0) in mailbox form; error says why the record form does
 // not suit its request code, and then there is no payload.
@@ -34,7 +34,7 @@ struct Reply {
   const std::vector<double>* row = nullptr;   // row, and the first row of interpolated
   const std::vector<double>* next = nullptr;  // interpolated: row + t * (next - row)
   double t = 0;
-  const Parameter* parameter = nullptr;
+  const CaseParameter* parameter = nullptr;
   double real = 0;
   std::int32_t count = 0;
   std::string_view text;

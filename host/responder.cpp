@@ -2,23 +2,17 @@
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "channel/catalogue.h"
 #include "host/checks.h"
 #include "host/expectations.h"
+#include "host/format.h"
 
 namespace qm::host {
 
 namespace {
 
 std::string in_quotes(const std::string& text) { return "'" + text + "'"; }
-
-std::string number(double value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
 
 const char* type_name(std::int32_t type) {
   switch (type) {
@@ -54,8 +48,6 @@ bool locate(const Curve& curve, double x, Reply& out) {
 }
 
 bool close(double a, double b) { return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); }
-
-std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 std::string describe(std::int32_t code, const Json& fields) {
   return std::string(request_name(code)) + " (" + std::to_string(code) + ") " + dump(fields);
@@ -93,7 +85,7 @@ std::vector<std::string> read_lines(const std::string& path, bool& found) {
 
 }  // namespace
 
-Json parameter_json(const Parameter& p) {
+Json parameter_json(const CaseParameter& p) {
   switch (p.type) {
     case kReal: return p.real;
     case kInteger: return p.integer;
@@ -301,7 +293,7 @@ Answer Responder::from_case(const Request& request) {
       auto type = request.integer("value type");
       auto it = case_.parameters.find(name);
       if (it == case_.parameters.end()) return missing("parameter " + in_quotes(text(name)));
-      Parameter& p = it->second;
+      CaseParameter& p = it->second;
       if (p.type != type || type < kReal || type > kText) {
         a.status = 1;
         a.text = "parameter " + in_quotes(text(name)) + " is " + type_name(p.type) + "; setParameter gave " +
@@ -349,7 +341,7 @@ Answer Responder::from_case(const Request& request) {
       auto property = request.text("property name");
       auto phase = request.text("phase label");
       auto it = case_.single_phase.find(property);
-      const Shaped* found = nullptr;
+      const PropertyAnswer* found = nullptr;
       if (it != case_.single_phase.end()) {
         auto value = it->second.find(phase);
         if (value != it->second.end()) found = &value->second;
@@ -363,7 +355,7 @@ Answer Responder::from_case(const Request& request) {
       auto property = request.text("property name");
       auto phase1 = request.text("first phase label");
       auto phase2 = request.text("second phase label");
-      const Shaped* found = nullptr;
+      const PropertyAnswer* found = nullptr;
       auto it = case_.two_phase.find(property);
       if (it != case_.two_phase.end()) {
         auto first = it->second.find(phase1);

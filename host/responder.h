@@ -34,11 +34,11 @@ struct ProductSet {
 
 struct ParameterWrite {
   std::string name;
-  Parameter before, after;
+  CaseParameter before, after;
 };
 
 // A parameter's value as the record shows it.
-Json parameter_json(const Parameter& p);
+Json parameter_json(const CaseParameter& p);
 
 // A request answered with an error.
 struct FailedRequest {

@@ -7,6 +7,7 @@
 
 #include "channel/catalogue.h"
 #include "host/checks.h"
+#include "host/format.h"
 #include "host/reply.h"
 
 namespace qm::host {
@@ -15,8 +16,6 @@ namespace {
 
 // Bytes of an undecodable request kept in the record.
 constexpr std::size_t kUndecodedBytes = 256;
-
-std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // Waits the given seconds in slices; false when told to stop meanwhile.
 bool pause(double seconds, const std::function<bool()>& keep_going, std::uint32_t slice_ms) {

@@ -1,27 +1,11 @@
 #include "host/summary.h"
 
-#include <sstream>
-
 #include "channel/catalogue.h"
+#include "host/format.h"
 
 namespace qm::host {
 
 namespace {
-
-std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-// Numbers as a person reads them: six significant digits.
-std::string number(double value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
-
-std::string numbers(const std::vector<double>& values) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + number(values[i]);
-  return out + "]";
-}
 
 // A heading, and the items of a sample; when some were left out, how many there were and how many
 // are not shown, in their place.

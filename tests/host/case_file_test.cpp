@@ -36,7 +36,7 @@ TEST(CaseFile, TheDocumentedExampleParses) {
   EXPECT_EQ(*c.feed_count, 1);
   EXPECT_EQ(*c.product_count, 2);
   // A matrix given by rows is kept column-major, as it is sent.
-  const qm::host::Shaped& bip = c.feeds.at(1).at("binary interaction");
+  const qm::host::PropertyAnswer& bip = c.feeds.at(1).at("binary interaction");
   EXPECT_EQ(bip.code, 2);
   EXPECT_EQ(bip.values, (std::vector<double>{0.0, -0.08, -0.08, 0.0}));
   EXPECT_EQ(c.constants.at("CAS registry number")["value kind"], 1);

@@ -132,10 +132,10 @@ TEST(ReplyWriter, AReplyThatDoesNotFitIsRefusedBeforeWriting) {
 // Replies computed while serving (a parameter as it stands, a row or an interpolation of a curve, a
 // count, a text, a real) are written byte for byte as their record form would be.
 TEST(ReplyWriter, ComputedRepliesAreTheBytesOfTheirRecordForm) {
-  qm::host::Parameter real{qm::kReal, 2.5, 0, {}}, integer{qm::kInteger, 0, -7, {}}, boolean{qm::kBoolean, 0, 1, {}},
+  qm::host::CaseParameter real{qm::kReal, 2.5, 0, {}}, integer{qm::kInteger, 0, -7, {}}, boolean{qm::kBoolean, 0, 1, {}},
       text{qm::kText, 0, 0, "Peng-Robinson"}, unknown{9, 1, 2, "x"};
   const std::vector<double> row{1.0, 2.0, 4.0}, next{3.0, 2.0, 0.0};
-  auto parameter = [](const qm::host::Parameter& p) {
+  auto parameter = [](const qm::host::CaseParameter& p) {
     Reply r;
     r.kind = Reply::Kind::parameter;
     r.parameter = &p;
