@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "channel/owned.h"
 #include "scan.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "WCHAR is UTF-16");
@@ -15,15 +16,13 @@ static_assert((MB_RETRYCANCEL | MB_ICONWARNING) == 0x35);
 
 namespace {
 
-// Owns a Toolhelp snapshot, whose "none" is INVALID_HANDLE_VALUE.
-struct Snapshot {
-  explicit Snapshot(HANDLE h) : handle(h) {}
-  ~Snapshot() {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  }
-  Snapshot(const Snapshot&) = delete;
-  Snapshot& operator=(const Snapshot&) = delete;
-  HANDLE handle;
+void close_handle(void* handle) { CloseHandle(handle); }
+
+// A Toolhelp snapshot; the failure value INVALID_HANDLE_VALUE is kept as no snapshot.
+class Snapshot : public qm::os::Owned<&close_handle> {
+ public:
+  explicit Snapshot(HANDLE h) : Owned(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+  HANDLE handle() const { return native(); }
 };
 
 const wchar_t* wide(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
@@ -45,10 +44,10 @@ int compare(const char16_t* a, const char16_t* b) { return lstrcmpiW(wide(a), wi
 
 bool list_processes(std::vector<modscan::Process>& processes) {
   Snapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (snapshot.handle == INVALID_HANDLE_VALUE) return false;
+  if (!snapshot) return false;
   PROCESSENTRY32W entry;
-  for (BOOL more = Process32FirstW(snapshot.handle, fresh(entry)); more;
-       more = Process32NextW(snapshot.handle, fresh(entry)))
+  for (BOOL more = Process32FirstW(snapshot.handle(), fresh(entry)); more;
+       more = Process32NextW(snapshot.handle(), fresh(entry)))
     processes.push_back({text(entry.szExeFile), entry.th32ProcessID});
   return true;
 }
@@ -56,13 +55,13 @@ bool list_processes(std::vector<modscan::Process>& processes) {
 modscan::Listing list_modules(std::uint32_t id, std::vector<std::u16string>& names) {
   // 32-bit modules too: a 32-bit process holding a 32-bit build of a file blocks it as well.
   Snapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, id));
-  if (snapshot.handle == INVALID_HANDLE_VALUE)
+  if (!snapshot)
     // ERROR_BAD_LENGTH: the process was loading or unloading a module; the next try may succeed.
     return GetLastError() == ERROR_BAD_LENGTH ? modscan::Listing::transient
                                               : modscan::Listing::failed;
   MODULEENTRY32W entry;
-  for (BOOL more = Module32FirstW(snapshot.handle, fresh(entry)); more;
-       more = Module32NextW(snapshot.handle, fresh(entry)))
+  for (BOOL more = Module32FirstW(snapshot.handle(), fresh(entry)); more;
+       more = Module32NextW(snapshot.handle(), fresh(entry)))
     names.push_back(text(entry.szModule));
   return modscan::Listing::listed;
 }
