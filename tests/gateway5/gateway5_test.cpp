@@ -33,7 +33,7 @@ bool operator==(const Error& a, const Error& b) { return a.code == b.code && a.t
 
 namespace {
 
-using gateway5_test::Build;
+using qmtest::Build;
 using gateway5_test::Bytes;
 using gateway5_test::ScriptedHost;
 using standin::Error;

@@ -14,30 +14,6 @@
 
 namespace gateway5_test {
 
-Build& Build::i32(std::int32_t value) {
-  auto* p = reinterpret_cast<unsigned char*>(&value);
-  bytes.insert(bytes.end(), p, p + 4);
-  return *this;
-}
-Build& Build::real(double value) {
-  auto* p = reinterpret_cast<unsigned char*>(&value);
-  bytes.insert(bytes.end(), p, p + 8);
-  return *this;
-}
-Build& Build::reals(std::initializer_list<double> values) {
-  for (double v : values) real(v);
-  return *this;
-}
-Build& Build::chars(std::string_view value) {
-  bytes.insert(bytes.end(), value.begin(), value.end());
-  return *this;
-}
-Build& Build::text(std::string_view value) {
-  chars(value);
-  bytes.push_back(0);
-  return *this;
-}
-
 namespace {
 
 bool write_all(int fd, const void* data, std::size_t size) {

@@ -5,24 +5,14 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
+#include "tests/unit/bytes.h"
+
 namespace gateway5_test {
 
-using Bytes = std::vector<unsigned char>;
-
-// Golden bytes, field by field.
-struct Build {
-  Bytes bytes;
-  Build& i32(std::int32_t value);
-  Build& real(double value);
-  Build& reals(std::initializer_list<double> values);
-  Build& text(std::string_view value);
-  Build& chars(std::string_view value);  // without the zero byte
-  operator Bytes() const { return bytes; }
-};
+using qmtest::Bytes;
 
 class ScriptedHost {
  public:

@@ -34,50 +34,48 @@ std::vector<RequestCase> request_cases() {
   using namespace qm::request;
   return {
       {"feed property", [](qm::Mailbox mb) { return feed_property(mb, 2, "enthalpy"); },
-       cat({i32(1), i32(2), str("enthalpy")})},
+       Build().i32(1).i32(2).text("enthalpy")},
       {"set product with N = 2",
        [](qm::Mailbox mb) { return set_product(mb, 1, 350.5, comp2, {"temperature", 300}, {"pressure", 1e5}); },
-       cat({i32(2), i32(1), f64(350.5), f64(0.25), f64(0.75), f64(300), f64(1e5), str("temperature"),
-            str("pressure")})},
-      {"report", [](qm::Mailbox mb) { return report(mb, "Mass balance"); }, cat({i32(3), str("Mass balance")})},
-      {"get parameter", [](qm::Mailbox mb) { return get_parameter(mb, "dp"); }, cat({i32(4), str("dp")})},
+       Build().i32(2).i32(1).real(350.5).reals({0.25, 0.75}).reals({300, 1e5}).text("temperature").text("pressure")},
+      {"report", [](qm::Mailbox mb) { return report(mb, "Mass balance"); }, Build().i32(3).text("Mass balance")},
+      {"get parameter", [](qm::Mailbox mb) { return get_parameter(mb, "dp"); }, Build().i32(4).text("dp")},
       {"set parameter ab = integer 5",
        [](qm::Mailbox mb) { return set_parameter(mb, "ab", {qm::kInteger, 0, 5, {}}); },
        hex("05000000 616200 01000000 05000000")},
       {"set parameter real", [](qm::Mailbox mb) { return set_parameter(mb, "r", {qm::kReal, 2.5, 9, "x"}); },
-       cat({i32(5), str("r"), i32(0), f64(2.5)})},
+       Build().i32(5).text("r").i32(0).real(2.5)},
       {"set parameter boolean", [](qm::Mailbox mb) { return set_parameter(mb, "b", {qm::kBoolean, 0, 1, {}}); },
-       cat({i32(5), str("b"), i32(2), i32(1)})},
+       Build().i32(5).text("b").i32(2).i32(1)},
       {"set parameter text", [](qm::Mailbox mb) { return set_parameter(mb, "t", {qm::kText, 1, 1, "on"}); },
-       cat({i32(5), str("t"), i32(3), str("on")})},
+       Build().i32(5).text("t").i32(3).text("on")},
       {"set parameter of type 7 sends the type alone",
-       [](qm::Mailbox mb) { return set_parameter(mb, "n", {7, 1, 1, "x"}); }, cat({i32(5), str("n"), i32(7)})},
+       [](qm::Mailbox mb) { return set_parameter(mb, "n", {7, 1, 1, "x"}); }, Build().i32(5).text("n").i32(7)},
       {"compound constant", [](qm::Mailbox mb) { return compound_constant(mb, "casNumber"); },
-       cat({i32(6), str("casNumber")})},
+       Build().i32(6).text("casNumber")},
       {"T-dependent abc at 300 is 16 bytes", [](qm::Mailbox mb) { return t_dependent_property(mb, "abc", 300); },
        hex("07000000 0000000000c07240 61626300")},
       {"P-dependent", [](qm::Mailbox mb) { return p_dependent_property(mb, "", 101325); },
-       cat({i32(8), f64(101325), str("")})},
+       Build().i32(8).real(101325).text("")},
       {"single phase with N = 3",
        [](qm::Mailbox mb) { return single_phase_property(mb, "density", "Liquid", 300, 1e5, comp3); },
-       cat({i32(9), f64(300), f64(1e5), f64(0.1), f64(0.2), f64(0.7), str("density"), str("Liquid")})},
+       Build().i32(9).reals({300, 1e5, 0.1, 0.2, 0.7}).text("density").text("Liquid")},
       {"two phase with N = 2",
        [](qm::Mailbox mb) { return two_phase_property(mb, "kvalue", "Vapor", "Liquid", 300, 1e5, comp2, comp2); },
-       cat({i32(10), f64(300), f64(1e5), f64(0.25), f64(0.75), f64(0.25), f64(0.75), str("kvalue"), str("Vapor"),
-            str("Liquid")})},
+       Build().i32(10).reals({300, 1e5, 0.25, 0.75, 0.25, 0.75}).text("kvalue").text("Vapor").text("Liquid")},
       {"unit of measure", [](qm::Mailbox mb) { return unit_of_measure(mb, "enthalpy"); },
-       cat({i32(11), str("enthalpy")})},
-      {"unit-operation name", [](qm::Mailbox mb) { return unit_operation_name(mb); }, i32(12)},
-      {"number of feeds", [](qm::Mailbox mb) { return number_of_feeds(mb); }, i32(13)},
-      {"number of products", [](qm::Mailbox mb) { return number_of_products(mb); }, i32(14)},
-      {"feed equilibrium", [](qm::Mailbox mb) { return feed_equilibrium(mb, -1); }, cat({i32(15), i32(-1)})},
+       Build().i32(11).text("enthalpy")},
+      {"unit-operation name", [](qm::Mailbox mb) { return unit_operation_name(mb); }, Build().i32(12)},
+      {"number of feeds", [](qm::Mailbox mb) { return number_of_feeds(mb); }, Build().i32(13)},
+      {"number of products", [](qm::Mailbox mb) { return number_of_products(mb); }, Build().i32(14)},
+      {"feed equilibrium", [](qm::Mailbox mb) { return feed_equilibrium(mb, -1); }, Build().i32(15).i32(-1)},
       {"equilibrium", [](qm::Mailbox mb) { return equilibrium(mb, comp2, {"T", 300}, {"P", 2e5}); },
-       cat({i32(16), f64(0.25), f64(0.75), f64(300), f64(2e5), str("T"), str("P")})},
+       Build().i32(16).reals({0.25, 0.75, 300, 2e5}).text("T").text("P")},
       {"equilibrium property",
        [](qm::Mailbox mb) { return equilibrium_property(mb, "enthalpy", comp2, {"T", 300}, {"P", 2e5}); },
-       cat({i32(17), f64(0.25), f64(0.75), f64(300), f64(2e5), str("T"), str("P"), str("enthalpy")})},
+       Build().i32(17).reals({0.25, 0.75, 300, 2e5}).text("T").text("P").text("enthalpy")},
       {"log message", [](qm::Mailbox mb) { return log_message(mb, "hello", qm::LogBound::scilab6); },
-       cat({i32(18), str("hello")})},
+       Build().i32(18).text("hello")},
   };
 }
 
@@ -163,11 +161,11 @@ TEST(Replies, ShapeCodesGiveOneNOrNSquaredValues) {
   } cases[] = {{0, qm::Block::scalar, 1}, {1, qm::Block::vector, 3}, {-1, qm::Block::vector, 3},
                {2, qm::Block::matrix, 9}, {7, qm::Block::matrix, 9}};
   for (const Case& c : cases) {
-    Bytes reply = i32(0);
-    reply = cat({reply, i32(c.shape)});
-    for (std::size_t i = 0; i < c.count; ++i) reply = cat({reply, f64(i + 0.5)});
+    Build reply;
+    reply.i32(0).i32(c.shape);
+    for (std::size_t i = 0; i < c.count; ++i) reply.real(i + 0.5);
     qm::Shaped out;
-    ASSERT_EQ(qm::reply::shaped(box_of(reply), 3, out), qm::Parse::ok) << c.shape;
+    ASSERT_EQ(qm::reply::shaped(box_of(reply.bytes), 3, out), qm::Parse::ok) << c.shape;
     EXPECT_EQ(out.block, c.block);
     ASSERT_EQ(out.values.count, c.count);
     EXPECT_EQ(out.values.at(c.count - 1), c.count - 0.5);
@@ -175,9 +173,9 @@ TEST(Replies, ShapeCodesGiveOneNOrNSquaredValues) {
 }
 
 TEST(Replies, ParameterOfEveryTypeAndAnUnknownOne) {
-  Bytes real = cat({i32(0), i32(0), f64(1.5)}), integer = cat({i32(0), i32(1), i32(7)}),
-        boolean = cat({i32(0), i32(2), i32(1)}), text = cat({i32(0), i32(3), str("on")}),
-        unknown = cat({i32(0), i32(-1), i32(0)});
+  Bytes real = Build().i32(0).i32(0).real(1.5), integer = Build().i32(0).i32(1).i32(7),
+        boolean = Build().i32(0).i32(2).i32(1), text = Build().i32(0).i32(3).text("on"),
+        unknown = Build().i32(0).i32(-1).i32(0);
   qm::Parameter p;
   ASSERT_EQ(qm::reply::parameter(box_of(real), p), qm::Parse::ok);
   EXPECT_EQ(p.real, 1.5);
@@ -192,8 +190,8 @@ TEST(Replies, ParameterOfEveryTypeAndAnUnknownOne) {
 }
 
 TEST(Replies, ConstantAsNumbersOrAsTexts) {
-  Bytes numbers = cat({i32(0), i32(0), f64(18.0), f64(46.1)});
-  Bytes texts = cat({i32(0), i32(1), str("water"), str(""), str("ethanol")});
+  Bytes numbers = Build().i32(0).i32(0).reals({18.0, 46.1});
+  Bytes texts = Build().i32(0).i32(1).text("water").text("").text("ethanol");
   qm::Constant c;
   ASSERT_EQ(qm::reply::constant(box_of(numbers), 2, c), qm::Parse::ok);
   EXPECT_EQ(c.numbers.at(1), 46.1);
@@ -206,19 +204,19 @@ TEST(Replies, ConstantAsNumbersOrAsTexts) {
 }
 
 TEST(Replies, TwoPhaseOrderCodeThreeWithTwoCompounds) {
-  Bytes reply = cat({i32(0), i32(3), f64(1), f64(2), f64(3), f64(4)});
+  Bytes reply = Build().i32(0).i32(3).reals({1, 2, 3, 4});
   qm::TwoPhase t;
   ASSERT_EQ(qm::reply::two_phase(box_of(reply), 2, t), qm::Parse::ok);
   EXPECT_EQ(t.blocks, 2);
   EXPECT_EQ(t.first.bytes, reply.data() + 8);
   EXPECT_EQ(t.second.bytes, reply.data() + 24);
   EXPECT_EQ(t.second.at(1), 4);
-  Bytes bad = cat({i32(0), i32(5)});
+  Bytes bad = Build().i32(0).i32(5);
   EXPECT_EQ(qm::reply::two_phase(box_of(bad), 2, t), qm::Parse::unknown_code);
 }
 
 TEST(Replies, EquilibriumWithNoPhasesHoldsOnlyTheStateScalars) {
-  Bytes reply = cat({i32(0), i32(0), f64(350), f64(1e5)});
+  Bytes reply = Build().i32(0).i32(0).reals({350, 1e5});
   qm::Equilibrium e;
   ASSERT_EQ(qm::reply::equilibrium(box_of(reply), 3, e), qm::Parse::ok);
   EXPECT_EQ(e.phases, 0);
@@ -227,8 +225,7 @@ TEST(Replies, EquilibriumWithNoPhasesHoldsOnlyTheStateScalars) {
 }
 
 TEST(Replies, EquilibriumWithTwoPhases) {
-  Bytes reply = cat({i32(0), i32(2), i32(3), i32(1), f64(0.4), f64(0.6), f64(0.1), f64(0.9), f64(0.2), f64(0.8),
-                     f64(0.3), f64(0.7), f64(350), f64(2e5)});
+  Bytes reply = Build().i32(0).i32(2).i32(3).i32(1).reals({0.4, 0.6}).reals({0.1, 0.9, 0.2, 0.8, 0.3, 0.7}).reals({350, 2e5});
   qm::Equilibrium e;
   ASSERT_EQ(qm::reply::equilibrium(box_of(reply), 3, e), qm::Parse::ok);
   EXPECT_EQ(e.index(0), 3);
@@ -236,7 +233,7 @@ TEST(Replies, EquilibriumWithTwoPhases) {
   EXPECT_EQ(e.values.at(1), 0.6);
   EXPECT_EQ(e.compositions.count, 6u);
   EXPECT_EQ(e.second, 2e5);
-  Bytes negative = cat({i32(0), i32(-1), f64(0), f64(0)});
+  Bytes negative = Build().i32(0).i32(-1).reals({0, 0});
   EXPECT_EQ(qm::reply::equilibrium(box_of(negative), 3, e), qm::Parse::malformed);
 }
 
@@ -249,26 +246,26 @@ TEST(Replies, TruncatedRepliesAreMalformed) {
   };
   const std::int32_t n = 2;
   std::vector<Case> cases = {
-      {"shaped", cat({i32(0), i32(2), f64(1), f64(2), f64(3), f64(4)}),
+      {"shaped", Build().i32(0).i32(2).reals({1, 2, 3, 4}),
        [](qm::Mailbox mb) { qm::Shaped o; return qm::reply::shaped(mb, n, o); }},
-      {"parameter text", cat({i32(0), i32(3), str("abc")}),
+      {"parameter text", Build().i32(0).i32(3).text("abc"),
        [](qm::Mailbox mb) { qm::Parameter o; return qm::reply::parameter(mb, o); }},
-      {"parameter real", cat({i32(0), i32(0), f64(1)}),
+      {"parameter real", Build().i32(0).i32(0).real(1),
        [](qm::Mailbox mb) { qm::Parameter o; return qm::reply::parameter(mb, o); }},
-      {"constant texts", cat({i32(0), i32(1), str("a"), str("bc")}),
+      {"constant texts", Build().i32(0).i32(1).text("a").text("bc"),
        [](qm::Mailbox mb) { qm::Constant o; return qm::reply::constant(mb, n, o); }},
-      {"constant numbers", cat({i32(0), i32(0), f64(1), f64(2)}),
+      {"constant numbers", Build().i32(0).i32(0).reals({1, 2}),
        [](qm::Mailbox mb) { qm::Constant o; return qm::reply::constant(mb, n, o); }},
-      {"reals", cat({i32(0), f64(1), f64(2)}),
+      {"reals", Build().i32(0).reals({1, 2}),
        [](qm::Mailbox mb) { qm::Reals o; return qm::reply::reals(mb, n, o); }},
-      {"two phase", cat({i32(0), i32(4), f64(1), f64(2), f64(3), f64(4), f64(5), f64(6), f64(7), f64(8)}),
+      {"two phase", Build().i32(0).i32(4).reals({1, 2, 3, 4, 5, 6, 7, 8}),
        [](qm::Mailbox mb) { qm::TwoPhase o; return qm::reply::two_phase(mb, n, o); }},
-      {"text", cat({i32(0), str("Mixer")}),
+      {"text", Build().i32(0).text("Mixer"),
        [](qm::Mailbox mb) { std::string_view o; return qm::reply::text(mb, o); }},
-      {"count", cat({i32(0), i32(2)}), [](qm::Mailbox mb) { std::int32_t o; return qm::reply::count(mb, o); }},
-      {"equilibrium", cat({i32(0), i32(1), i32(1), f64(1), f64(0.5), f64(0.5), f64(300), f64(1e5)}),
+      {"count", Build().i32(0).i32(2), [](qm::Mailbox mb) { std::int32_t o; return qm::reply::count(mb, o); }},
+      {"equilibrium", Build().i32(0).i32(1).i32(1).real(1).reals({0.5, 0.5}).reals({300, 1e5}),
        [](qm::Mailbox mb) { qm::Equilibrium o; return qm::reply::equilibrium(mb, n, o); }},
-      {"real", cat({i32(0), f64(4)}), [](qm::Mailbox mb) { double o; return qm::reply::real(mb, o); }},
+      {"real", Build().i32(0).real(4), [](qm::Mailbox mb) { double o; return qm::reply::real(mb, o); }},
   };
   for (const Case& c : cases) {
     for (std::size_t size = 0; size <= c.reply.size(); ++size) {
@@ -281,7 +278,7 @@ TEST(Replies, TruncatedRepliesAreMalformed) {
 }
 
 TEST(Replies, NegativeCompoundCountIsMalformed) {
-  Bytes reply = cat({i32(0), i32(0), f64(1)});
+  Bytes reply = Build().i32(0).i32(0).real(1);
   qm::Shaped s;
   qm::Reals r;
   EXPECT_EQ(qm::reply::shaped(box_of(reply), -1, s), qm::Parse::malformed);
@@ -295,10 +292,10 @@ TEST(Replies, ErrorIsStatusThenTextCutToFitAndReadBack) {
     std::string read;
   };
   const Case cases[] = {
-      {16, cat({i32(7), str("no such"), hex("EEEEEEEE")}), "no such"},
-      {12, cat({i32(7), str("no such")}), "no such"},
-      {10, cat({i32(7), str("no su")}), "no su"},
-      {5, cat({i32(7), str("")}), ""},
+      {16, Build().i32(7).text("no such").hex("EEEEEEEE"), "no such"},
+      {12, Build().i32(7).text("no such"), "no such"},
+      {10, Build().i32(7).text("no su"), "no su"},
+      {5, Build().i32(7).text(""), ""},
   };
   for (const Case& c : cases) {
     Bytes box(c.size, 0xEE);
@@ -312,17 +309,17 @@ TEST(Replies, ErrorIsStatusThenTextCutToFitAndReadBack) {
   EXPECT_EQ(qm::reply::error(qm::Mailbox{small.data(), small.size()}, 7, "no such"), 0u);
   EXPECT_EQ(small, hex("EEEEEEEE")) << "nothing is written when not even the zero byte fits";
   std::string text = "kept";
-  Bytes success = cat({i32(0), str("ignored")});
+  Bytes success = Build().i32(0).text("ignored");
   EXPECT_TRUE(qm::reply::status(qm::Mailbox{success.data(), success.size()}, text));
   EXPECT_EQ(text, "kept");
 }
 
 TEST(Replies, HugeCountsDoNotWrapAround) {
   // N = 65536 makes N x N = 2^32 reals: refused, not wrapped to a small size.
-  Bytes reply = cat({i32(0), i32(2), f64(1)});
+  Bytes reply = Build().i32(0).i32(2).real(1);
   qm::Shaped s;
   EXPECT_EQ(qm::reply::shaped(box_of(reply), 65536, s), qm::Parse::malformed);
-  Bytes eq = cat({i32(0), i32(0x7fffffff), f64(1)});
+  Bytes eq = Build().i32(0).i32(0x7fffffff).real(1);
   qm::Equilibrium e;
   EXPECT_EQ(qm::reply::equilibrium(box_of(eq), 0x7fffffff, e), qm::Parse::malformed);
 }

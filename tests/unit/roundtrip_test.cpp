@@ -41,14 +41,14 @@ TEST(TwoProcesses, RequestsAndRepliesCrossTheProcessBoundary) {
 
   qm::Mailbox mb = host.mailbox();
   ASSERT_EQ(host.wait_request(5000), qm::os::Wait::signalled);
-  EXPECT_EQ(Bytes(mb.base, mb.base + 4), i32(12));
-  Bytes name = cat({i32(0), str("Mixer")});
+  EXPECT_EQ(Bytes(mb.base, mb.base + 4), Bytes(Build().i32(12)));
+  Bytes name = Build().i32(0).text("Mixer");
   std::memcpy(mb.base, name.data(), name.size());
   host.send_reply();
 
   ASSERT_EQ(host.wait_request(5000), qm::os::Wait::signalled);
   EXPECT_EQ(Bytes(mb.base, mb.base + 16), hex("07000000 0000000000c07240 61626300"));
-  Bytes values = cat({i32(0), f64(1.5), f64(2.5), f64(3.5)});
+  Bytes values = Build().i32(0).reals({1.5, 2.5, 3.5});
   std::memcpy(mb.base, values.data(), values.size());
   host.send_reply();
 

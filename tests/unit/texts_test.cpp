@@ -20,7 +20,7 @@ constexpr std::size_t kGuard = 64;
 // (what lies beyond a mapping is not ours to read).
 struct Box {
   Box() : bytes(kSize + kGuard, 'g') {
-    Bytes reply = cat({i32(0), i32(1), str("water"), str(""), str(std::string(kSize - 16, 'C'))});
+    Bytes reply = Build().i32(0).i32(1).text("water").text("").text(std::string(kSize - 16, 'C'));
     EXPECT_EQ(reply.size(), kSize);
     std::copy(reply.begin(), reply.end(), bytes.begin());
     bytes.back() = 0;  // so that even a faulty walk ends
@@ -95,7 +95,7 @@ TEST(TextsAfterARewrite, ACopyTakenWhenCheckedKeepsTheTextsWhateverComesAfter) {
 
 TEST(TextsAfterARewrite, OneTextIsCopiedByItsCheckedLength) {
   Box box;
-  Bytes reply = cat({i32(0), str("J/mol")});
+  Bytes reply = Build().i32(0).text("J/mol");
   std::copy(reply.begin(), reply.end(), box.bytes.begin());
   std::string_view unit;
   ASSERT_EQ(qm::reply::text(box.mailbox(), unit), qm::Parse::ok);

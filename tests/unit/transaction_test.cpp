@@ -71,11 +71,11 @@ TEST_F(Transaction, StatusDecidesSuccessAndTheHostTextIsTakenWhole) {
     bool ok;
     std::string error;
   } cases[] = {
-      {cat({i32(0), str("payload")}), true, ""},
-      {cat({i32(1), str("no value for feed 1")}), false, "no value for feed 1"},
-      {cat({i32(-1), str("negative status fails too")}), false, "negative status fails too"},
-      {cat({i32(3), str("")}), false, ""},
-      {cat({i32(2), str(std::string(3000, 'x'))}), false, std::string(3000, 'x')},
+      {Build().i32(0).text("payload"), true, ""},
+      {Build().i32(1).text("no value for feed 1"), false, "no value for feed 1"},
+      {Build().i32(-1).text("negative status fails too"), false, "negative status fails too"},
+      {Build().i32(3).text(""), false, ""},
+      {Build().i32(2).text(std::string(3000, 'x')), false, std::string(3000, 'x')},
   };
   for (const Case& c : cases) {
     ch.call_error = "previous";
@@ -91,7 +91,7 @@ TEST_F(Transaction, StatusDecidesSuccessAndTheHostTextIsTakenWhole) {
 }
 
 TEST_F(Transaction, HostTextWithoutZeroByteStopsAtTheMailboxEnd) {
-  Bytes reply = cat({i32(1), Bytes(4092, 'e')});
+  Bytes reply = Build().i32(1).append(Bytes(4092, 'e'));
   serve(reply);
   EXPECT_FALSE(call());
   EXPECT_EQ(ch.call_error, std::string(4092, 'e'));
@@ -102,7 +102,7 @@ TEST_F(Transaction, TimeOutThenRetryWaitsAgainAndTakesTheReply) {
   server = std::thread([this] {
     ASSERT_EQ(host.wait_request(5000), qm::os::Wait::signalled);
     while (script.asked < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    put_reply(cat({i32(0), i32(7)}));
+    put_reply(Build().i32(0).i32(7));
     host.send_reply();
     // The request event was set once for the whole transaction, whatever the retries.
     EXPECT_EQ(host.wait_request(100), qm::os::Wait::timed_out);
@@ -115,7 +115,7 @@ TEST_F(Transaction, TimeOutThenRetryWaitsAgainAndTakesTheReply) {
 
 TEST_F(Transaction, CancelFailsWithTheCancelMessage) {
   script.answers = {false};
-  put_reply(cat({i32(0), i32(0)}));  // never signalled: must not be read as a reply
+  put_reply(Build().i32(0).i32(0));  // never signalled: must not be read as a reply
   server = std::thread([this] { ASSERT_EQ(host.wait_request(5000), qm::os::Wait::signalled); });
   EXPECT_FALSE(call());
   EXPECT_EQ(script.asked, 1);
@@ -125,7 +125,7 @@ TEST_F(Transaction, CancelFailsWithTheCancelMessage) {
 TEST_F(Transaction, ReplyArrivingWhileThePromptIsOpenIsTakenOnRetry) {
   script.answers = {true};
   script.while_open = [this] {
-    put_reply(cat({i32(0), i32(1)}));
+    put_reply(Build().i32(0).i32(1));
     host.send_reply();
   };
   server = std::thread([this] { ASSERT_EQ(host.wait_request(5000), qm::os::Wait::signalled); });
@@ -151,7 +151,7 @@ class InTurn : public Transaction {
         ASSERT_TRUE(r.i32(code) && r.text(property));
         std::string seen = code == qm::kUnitOfMeasure ? std::string(property) : "code " + std::to_string(code);
         if (hold) hold(i);
-        put_reply(cat({i32(0), str("unit of " + seen)}));
+        put_reply(Build().i32(0).text("unit of " + seen));
         {
           std::lock_guard<std::mutex> lock(mutex);
           served.push_back(seen);
@@ -257,7 +257,7 @@ TEST_F(InTurn, StrayAndDoubledReplySignalsAreClearedBeforeEachRequest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     served.clear();
-    put_reply(cat({i32(0), str("junk")}));
+    put_reply(Build().i32(0).text("junk"));
     serve_in_turn(4);
     for (const char* property : {"a", "b", "c", "d"}) {
       c.stray();
