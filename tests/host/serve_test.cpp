@@ -3,6 +3,7 @@
 // undecodable requests and the traffic record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "host/reply.h"
 #include "host/responder.h"
 #include "host/serve.h"
+#include "tests/unit/golden_requests.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ const char kCase[] = R"({
   "phases": ["Vapour", "Liquid"],
   "feeds": {"1": {"temperature": 350.0, "composition": [0.4, 0.6], "bip": [[0, -1], [-2, 0]]}},
   "constants": {"mw": [32.04, 18.015], "cas": ["67-56-1", "7732-18-5"]},
-  "temperature dependent": {"psat": {"at": [300, 350], "values": [[10, 20], [30, 60]]}},
+  "temperature dependent": {"psat": {"at": [300, 350], "values": [[10, 20], [30, 60]]}, "abc": [1.5, 2.5]},
   "pressure dependent": {"tb": [337.7, 373.15]},
   "single phase": {"density": {"Liquid": 850.0}},
   "two phase": {"K": {"Vapour": {"Liquid": {"first": [2.4, 0.7], "second": [1, 1]}}}},
@@ -93,86 +95,94 @@ class Served : public ::testing::Test {
 const double kX[2] = {0.4, 0.6};
 const qm::RealSpan kComposition{kX, 2};
 
-TEST_F(Served, EveryRequestCodeIsAnsweredFromTheCase) {
+// Every golden request, sent by the library's writer in the table's order: the reply read back with
+// the catalogue's readers (or the error), and the request's golden bytes and fields in the record.
+TEST_F(Served, EveryGoldenRequestIsAnsweredFromTheCase) {
   start(kCase);
-  struct Row {
-    const char* what;
-    std::int32_t code;
-    std::function<bool(qm::Mailbox)> write;
-    Json reply;  // expected, read back with the catalogue's readers
-  } table[] = {
-      {"name", 12, qm::request::unit_operation_name, {{"name", "Flash drum V-100"}}},
-      {"feeds", 13, qm::request::number_of_feeds, {{"count", 1}}},
-      {"products", 14, qm::request::number_of_products, {{"count", 2}}},
-      {"scalar", 1, [](qm::Mailbox mb) { return qm::request::feed_property(mb, 1, "temperature"); },
-       {{"shape", 0}, {"values", {350.0}}}},
-      {"vector", 1, [](qm::Mailbox mb) { return qm::request::feed_property(mb, 1, "composition"); },
-       {{"shape", 1}, {"values", {0.4, 0.6}}}},
-      {"matrix by rows, sent by columns", 1, [](qm::Mailbox mb) { return qm::request::feed_property(mb, 1, "bip"); },
-       {{"shape", 2}, {"values", {0.0, -2.0, -1.0, 0.0}}}},
-      {"get real", 4, [](qm::Mailbox mb) { return qm::request::get_parameter(mb, "dp"); },
-       {{"value type", 0}, {"value", 5000.0}}},
-      {"get boolean", 4, [](qm::Mailbox mb) { return qm::request::get_parameter(mb, "on"); },
-       {{"value type", 2}, {"value", 1}}},
-      {"set integer", 5,
-       [](qm::Mailbox mb) { return qm::request::set_parameter(mb, "stages", qm::ParameterValue{qm::kInteger, 0, 5, {}}); },
-       Json::object()},
-      {"get what was set", 4, [](qm::Mailbox mb) { return qm::request::get_parameter(mb, "stages"); },
-       {{"value type", 1}, {"value", 5}}},
-      {"constant numbers", 6, [](qm::Mailbox mb) { return qm::request::compound_constant(mb, "mw"); },
-       {{"value kind", 0}, {"values", {32.04, 18.015}}}},
-      {"constant texts", 6, [](qm::Mailbox mb) { return qm::request::compound_constant(mb, "cas"); },
-       {{"value kind", 1}, {"texts", {"67-56-1", "7732-18-5"}}}},
-      {"interpolated", 7, [](qm::Mailbox mb) { return qm::request::t_dependent_property(mb, "psat", 325); },
-       {{"values", {20.0, 40.0}}}},
-      {"table end", 7, [](qm::Mailbox mb) { return qm::request::t_dependent_property(mb, "psat", 350); },
-       {{"values", {30.0, 60.0}}}},
-      {"constant curve", 8, [](qm::Mailbox mb) { return qm::request::p_dependent_property(mb, "tb", 1e5); },
-       {{"values", {337.7, 373.15}}}},
-      {"single phase", 9,
-       [](qm::Mailbox mb) { return qm::request::single_phase_property(mb, "density", "Liquid", 300, 1e5, kComposition); },
-       {{"shape", 0}, {"values", {850.0}}}},
-      {"two phase", 10,
-       [](qm::Mailbox mb) {
-         return qm::request::two_phase_property(mb, "K", "Vapour", "Liquid", 300, 1e5, kComposition, kComposition);
-       },
-       {{"order", 3}, {"first", {2.4, 0.7}}, {"second", {1.0, 1.0}}}},
-      {"unit", 11, [](qm::Mailbox mb) { return qm::request::unit_of_measure(mb, "temperature"); }, {{"unit", "K"}}},
-      {"feed equilibrium, labels as positions", 15, [](qm::Mailbox mb) { return qm::request::feed_equilibrium(mb, 1); },
+  struct Answer {
+    const char* what;  // the golden request
+    Json reply;
+    const char* error = nullptr;  // instead of a reply
+  };
+  const Answer answers[] = {
+      {"feed property temperature", {{"shape", 0}, {"values", {350.0}}}},
+      {"feed property composition", {{"shape", 1}, {"values", {0.4, 0.6}}}},
+      {"feed property bip", {{"shape", 2}, {"values", {0.0, -2.0, -1.0, 0.0}}}},  // by rows in the case
+      {"set product", Json::object()},
+      {"report", Json::object()},
+      {"get parameter dp", {{"value type", 0}, {"value", 5000.0}}},
+      {"get parameter on", {{"value type", 2}, {"value", 1}}},
+      {"get parameter stages", {{"value type", 1}, {"value", 3}}},
+      {"set parameter, real", Json::object()},
+      {"set parameter, integer", Json::object()},
+      {"set parameter, boolean", Json::object()},
+      {"set parameter, text", Json::object()},
+      {"set parameter of type 7 sends the type alone", {},
+       "parameter 'method' is a text; setParameter gave an unknown value type"},
+      {"compound constant mw", {{"value kind", 0}, {"values", {32.04, 18.015}}}},
+      {"compound constant cas", {{"value kind", 1}, {"texts", {"67-56-1", "7732-18-5"}}}},
+      {"T-dependent abc at 300 is 16 bytes", {{"values", {1.5, 2.5}}}},
+      {"T-dependent psat at 325", {{"values", {20.0, 40.0}}}},  // interpolated
+      {"T-dependent psat at 350", {{"values", {30.0, 60.0}}}},  // the table's end
+      {"P-dependent tb", {{"values", {337.7, 373.15}}}},
+      {"P-dependent with an empty name", {}, "no pressure-dependent property '' in case.json"},
+      {"single phase", {{"shape", 0}, {"values", {850.0}}}},
+      {"two phase", {{"order", 3}, {"first", {2.4, 0.7}}, {"second", {1.0, 1.0}}}},
+      {"unit of measure", {{"unit", "K"}}},
+      {"unit-operation name", {{"name", "Flash drum V-100"}}},
+      {"number of feeds", {{"count", 1}}},
+      {"number of products", {{"count", 2}}},
+      {"feed equilibrium",  // phase labels as positions
        {{"phases", {2, 1}}, {"values", {0.7, 0.3}}, {"compositions", {{0.3, 0.7}, {0.6, 0.4}}},
         {"state", {350.0, 101325.0}}}},
-      {"equilibrium", 16,
-       [](qm::Mailbox mb) {
-         return qm::request::equilibrium(mb, kComposition, {"temperature", 350}, {"pressure", 101325});
-       },
+      {"feed equilibrium of feed -1", {}, "no equilibrium for feed -1 in case.json"},
+      {"equilibrium",
        {{"phases", Json::array()}, {"values", Json::array()}, {"compositions", Json::array()},
         {"state", {350.0, 101325.0}}}},
-      {"equilibrium property", 17,
-       [](qm::Mailbox mb) {
-         return qm::request::equilibrium_property(mb, "enthalpy", kComposition, {"temperature", 350}, {"pressure", 101325});
-       },
-       {{"value", -24100.0}}},
-      {"set product", 2,
-       [](qm::Mailbox mb) { return qm::request::set_product(mb, 2, 6.5, kComposition, {"temperature", 350}, {"pressure", 96325}); },
-       Json::object()},
-      {"log", 18, [](qm::Mailbox mb) { return qm::request::log_message(mb, "flashed", qm::LogBound::scilab6); },
-       Json::object()},
+      {"equilibrium property", {{"value", -24100.0}}},
+      {"log message", Json::object()},
+      {"log message cut", Json::object()},
   };
-  for (const auto& row : table) {
+  const auto& rows = qmtest::golden_requests();
+  for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    ASSERT_TRUE(call(row.write)) << ch_.call_error;
-    EXPECT_EQ(qm::host::decode_reply(ch_.mailbox(), row.code, 2), row.reply);
+    auto answer = std::find_if(std::begin(answers), std::end(answers),
+                               [&](const Answer& a) { return std::string_view(a.what) == row.what; });
+    ASSERT_NE(answer, std::end(answers)) << "no answer for the golden request";
+    if (answer->error) {
+      EXPECT_FALSE(call(row.write));
+      EXPECT_EQ(ch_.call_error, answer->error);
+    } else {
+      ASSERT_TRUE(call(row.write)) << ch_.call_error;
+      EXPECT_EQ(qm::host::decode_reply(ch_.mailbox(), row.code, 2), answer->reply);
+    }
   }
+  // The value set is the one read back.
+  ASSERT_TRUE(call(qmtest::golden_request("get parameter stages").write)) << ch_.call_error;
+  EXPECT_EQ(qm::host::decode_reply(ch_.mailbox(), qm::kGetParameter, 2), Json({{"value type", 1}, {"value", 5}}));
+
   const auto& product = responder_->products().at(2);
   EXPECT_EQ(product.value, 6.5);
   EXPECT_EQ(product.composition, (std::vector<double>{0.4, 0.6}));
   EXPECT_EQ(product.names[1], "pressure");
   EXPECT_EQ(product.values[1], 96325.0);
-  ASSERT_EQ(responder_->parameter_writes().total(), 1u);
-  EXPECT_EQ(qm::host::parameter_json(responder_->parameter_writes().first()[0].before), 3);
-  EXPECT_EQ(qm::host::parameter_json(responder_->parameter_writes().first()[0].after), 5);
-  EXPECT_EQ(responder_->log_messages().first(), std::vector<std::string>{"flashed"});
-  EXPECT_EQ(server_->counts().at(4), 3);
+  ASSERT_EQ(responder_->parameter_writes().total(), 4u);
+  const auto& stages = responder_->parameter_writes().first()[1];
+  EXPECT_EQ(stages.name, "stages");
+  EXPECT_EQ(qm::host::parameter_json(stages.before), 3);
+  EXPECT_EQ(qm::host::parameter_json(stages.after), 5);
+  EXPECT_EQ(responder_->log_messages().first(), (std::vector<std::string>{"flashed", std::string(2030, 'a') + "..."}));
+  EXPECT_EQ(server_->counts().at(4), 4);
+
+  auto lines = record_lines();
+  ASSERT_EQ(lines.size(), rows.size() + 1);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].what);
+    EXPECT_EQ(lines[i]["bytes"], qm::host::hex(rows[i].bytes.data(), rows[i].bytes.size()));
+    Json fields = lines[i]["fields"];
+    fields.erase("report lines");  // read from Report.txt, not from the mailbox
+    EXPECT_EQ(fields, Json::parse(rows[i].fields));
+  }
 }
 
 TEST_F(Served, WhatTheCaseCannotAnswerIsAClearError) {

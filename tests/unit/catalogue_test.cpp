@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "bytes.h"
+#include "golden_requests.h"
 #include "channel/catalogue.h"
 
 using namespace qmtest;
@@ -15,76 +15,27 @@ const double x3[] = {0.1, 0.2, 0.7};
 const qm::RealSpan comp2{x2, 2};
 const qm::RealSpan comp3{x3, 3};
 
-struct RequestCase {
-  const char* what;
-  std::function<bool(qm::Mailbox)> write;
-  Bytes expected;
-};
-
-// Writes a request into a mailbox of 4096 bytes prefilled with 0xEE and returns the bytes up to the
-// first untouched one (the expected length is checked separately by the next byte being 0xEE).
-Bytes written(const RequestCase& c, std::size_t size = 4096) {
-  Bytes box(size, 0xEE);
-  EXPECT_TRUE(c.write(qm::Mailbox{box.data(), box.size()})) << c.what;
-  box.resize(c.expected.size() + 1);
-  return box;
-}
-
-std::vector<RequestCase> request_cases() {
-  using namespace qm::request;
-  return {
-      {"feed property", [](qm::Mailbox mb) { return feed_property(mb, 2, "enthalpy"); },
-       Build().i32(1).i32(2).text("enthalpy")},
-      {"set product with N = 2",
-       [](qm::Mailbox mb) { return set_product(mb, 1, 350.5, comp2, {"temperature", 300}, {"pressure", 1e5}); },
-       Build().i32(2).i32(1).real(350.5).reals({0.25, 0.75}).reals({300, 1e5}).text("temperature").text("pressure")},
-      {"report", [](qm::Mailbox mb) { return report(mb, "Mass balance"); }, Build().i32(3).text("Mass balance")},
-      {"get parameter", [](qm::Mailbox mb) { return get_parameter(mb, "dp"); }, Build().i32(4).text("dp")},
-      {"set parameter ab = integer 5",
-       [](qm::Mailbox mb) { return set_parameter(mb, "ab", {qm::kInteger, 0, 5, {}}); },
-       hex("05000000 616200 01000000 05000000")},
-      {"set parameter real", [](qm::Mailbox mb) { return set_parameter(mb, "r", {qm::kReal, 2.5, 9, "x"}); },
-       Build().i32(5).text("r").i32(0).real(2.5)},
-      {"set parameter boolean", [](qm::Mailbox mb) { return set_parameter(mb, "b", {qm::kBoolean, 0, 1, {}}); },
-       Build().i32(5).text("b").i32(2).i32(1)},
-      {"set parameter text", [](qm::Mailbox mb) { return set_parameter(mb, "t", {qm::kText, 1, 1, "on"}); },
-       Build().i32(5).text("t").i32(3).text("on")},
-      {"set parameter of type 7 sends the type alone",
-       [](qm::Mailbox mb) { return set_parameter(mb, "n", {7, 1, 1, "x"}); }, Build().i32(5).text("n").i32(7)},
-      {"compound constant", [](qm::Mailbox mb) { return compound_constant(mb, "casNumber"); },
-       Build().i32(6).text("casNumber")},
-      {"T-dependent abc at 300 is 16 bytes", [](qm::Mailbox mb) { return t_dependent_property(mb, "abc", 300); },
-       hex("07000000 0000000000c07240 61626300")},
-      {"P-dependent", [](qm::Mailbox mb) { return p_dependent_property(mb, "", 101325); },
-       Build().i32(8).real(101325).text("")},
-      {"single phase with N = 3",
-       [](qm::Mailbox mb) { return single_phase_property(mb, "density", "Liquid", 300, 1e5, comp3); },
-       Build().i32(9).reals({300, 1e5, 0.1, 0.2, 0.7}).text("density").text("Liquid")},
-      {"two phase with N = 2",
-       [](qm::Mailbox mb) { return two_phase_property(mb, "kvalue", "Vapor", "Liquid", 300, 1e5, comp2, comp2); },
-       Build().i32(10).reals({300, 1e5, 0.25, 0.75, 0.25, 0.75}).text("kvalue").text("Vapor").text("Liquid")},
-      {"unit of measure", [](qm::Mailbox mb) { return unit_of_measure(mb, "enthalpy"); },
-       Build().i32(11).text("enthalpy")},
-      {"unit-operation name", [](qm::Mailbox mb) { return unit_operation_name(mb); }, Build().i32(12)},
-      {"number of feeds", [](qm::Mailbox mb) { return number_of_feeds(mb); }, Build().i32(13)},
-      {"number of products", [](qm::Mailbox mb) { return number_of_products(mb); }, Build().i32(14)},
-      {"feed equilibrium", [](qm::Mailbox mb) { return feed_equilibrium(mb, -1); }, Build().i32(15).i32(-1)},
-      {"equilibrium", [](qm::Mailbox mb) { return equilibrium(mb, comp2, {"T", 300}, {"P", 2e5}); },
-       Build().i32(16).reals({0.25, 0.75, 300, 2e5}).text("T").text("P")},
-      {"equilibrium property",
-       [](qm::Mailbox mb) { return equilibrium_property(mb, "enthalpy", comp2, {"T", 300}, {"P", 2e5}); },
-       Build().i32(17).reals({0.25, 0.75, 300, 2e5}).text("T").text("P").text("enthalpy")},
-      {"log message", [](qm::Mailbox mb) { return log_message(mb, "hello", qm::LogBound::scilab6); },
-       Build().i32(18).text("hello")},
-  };
-}
-
+// Each golden request written into a mailbox prefilled with 0xEE: its bytes exactly, and nothing
+// written past them.
 TEST(Requests, LayoutsAreByteExact) {
-  for (const RequestCase& c : request_cases()) {
-    Bytes expected = c.expected;
-    expected.push_back(0xEE);  // nothing written past the request
-    EXPECT_EQ(written(c), expected) << c.what;
+  for (const GoldenRequest& c : golden_requests()) {
+    Bytes box(4096, 0xEE);
+    EXPECT_TRUE(c.write(qm::Mailbox{box.data(), box.size()})) << c.what;
+    box.resize(c.bytes.size() + 1);
+    EXPECT_EQ(box, Bytes(Build().append(c.bytes).hex("EE"))) << c.what;
   }
+}
+
+TEST(Requests, EveryCodeHasAGoldenRequest) {
+  std::vector<bool> seen(qm::kLastCode + 1);
+  for (const GoldenRequest& c : golden_requests()) {
+    ASSERT_GE(c.bytes.size(), 4u) << c.what;
+    std::int32_t code;
+    std::memcpy(&code, c.bytes.data(), 4);
+    EXPECT_EQ(code, c.code) << c.what;
+    seen.at(c.code) = true;
+  }
+  for (std::int32_t code = 1; code <= qm::kLastCode; ++code) EXPECT_TRUE(seen[code]) << qm::request_name(code);
 }
 
 TEST(Requests, SetProductOffsetsWithTwoCompounds) {
@@ -136,15 +87,16 @@ TEST(Requests, LogMessageBoundPerGateway) {
 }
 
 TEST(Requests, RequestThatDoesNotFitIsRefusedUntouched) {
-  for (const RequestCase& c : request_cases()) {
+  for (const GoldenRequest& c : golden_requests()) {
+    const std::size_t length = c.bytes.size();
     // One byte short of the request, and an empty mailbox.
-    for (std::size_t size : {c.expected.size() - 1, std::size_t{0}}) {
-      Bytes box(c.expected.size(), 0xEE);
+    for (std::size_t size : {length - 1, std::size_t{0}}) {
+      Bytes box(length, 0xEE);
       EXPECT_FALSE(c.write({box.data(), size})) << c.what << " in " << size << " bytes";
-      EXPECT_EQ(box, Bytes(c.expected.size(), 0xEE)) << c.what << ": nothing may be written";
+      EXPECT_EQ(box, Bytes(length, 0xEE)) << c.what << ": nothing may be written";
     }
     // Exactly the request's size fits.
-    Bytes box(c.expected.size(), 0xEE);
+    Bytes box(length, 0xEE);
     EXPECT_TRUE(c.write({box.data(), box.size()})) << c.what;
   }
 }
