@@ -23,6 +23,11 @@ std::vector<qm::host::Json> record(const std::string& path) {
   return lines;
 }
 
+// A script line that runs statement and, should it fail, prints "caught=<the error>" and goes on.
+std::string catching(const std::string& statement) {
+  return "try\n  " + statement + ";\ncatch\n  mprintf(\"caught=%s\\n\", lasterror());\nend\n";
+}
+
 TEST_F(Runs, TheMixerExampleMixesTwoFeedsAndReports) {
   Result r = run({"run", QM_SOURCE_DIR "/examples/mixer/case.json", QM_SOURCE_DIR "/examples/mixer/mixer.sce",
                   "--record", path("mixer.jsonl"), "--verbose"});
@@ -62,9 +67,7 @@ TEST_F(Runs, AnswersTheCaseCannotGiveBecomeTheScriptsErrors) {
   write("case.json", R"({"compounds": 2, "feeds": {"1": {"flow": 1}},
                          "inject": [{"request": "log message", "status": 5, "text": "log is full"}]})");
   write("script.sce",
-        "qmInit(2, [\"V\"; \"L\"]);\n"
-        "try\n  logMessage(\"x\");\ncatch\n  mprintf(\"caught=%s\\n\", lasterror());\nend\n"
-        "getFeedProp(1, \"enthalpy\");\n");
+        "qmInit(2, [\"V\"; \"L\"]);\n" + catching("logMessage(\"x\")") + "getFeedProp(1, \"enthalpy\");\n");
   Result r = run({"run", path("case.json"), path("script.sce"), "--verbose"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.value("caught"), "log is full");
@@ -77,9 +80,8 @@ TEST_F(Runs, AStrictRunThatDiffersFailsEvenWhenTheScriptCarriesOn) {
       {"request": 12, "reply": {"name": "U"}},
       {"request": 7, "fields": {"temperature": 300.0, "property name": "psat"}, "reply": {"values": [1.5]}}]})");
   write("script.sce",
-        "qmInit(1, \"L\");\n"
-        "mprintf(\"name=%s\\n\", getUnitOperationName());\n"
-        "try\n  getTDependentProperty(\"psat\", 310);\ncatch\n  mprintf(\"caught=%s\\n\", lasterror());\nend\n");
+        "qmInit(1, \"L\");\nmprintf(\"name=%s\\n\", getUnitOperationName());\n" +
+            catching("getTDependentProperty(\"psat\", 310)"));
   Result r = run({"run", path("case.json"), path("script.sce"), "--verbose"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.value("name"), "U");

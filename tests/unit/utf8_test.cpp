@@ -48,31 +48,37 @@ TEST(Utf8, EncodesEveryLengthOfCharacterFromBothWidths) {
   }
 }
 
+// Code units of one width and the UTF-8 they become, in hex.
+template <class Unit>
+struct Encoding {
+  std::basic_string<Unit> units;
+  const char* utf8;
+};
+
+template <class Unit, std::size_t N>
+void expect_encodings(const Encoding<Unit> (&cases)[N]) {
+  for (const auto& c : cases) EXPECT_EQ(encode(c.units), hex(c.utf8)) << c.utf8;
+}
+
 // What is not a character becomes U+FFFD, as Windows' converter makes it, and never swallows the
 // unit after it.
 TEST(Utf8, ReplacesWhatIsNotACharacter) {
-  const struct {
-    std::u16string utf16;
-    const char* utf8;
-  } utf16[] = {
+  const Encoding<char16_t> utf16[] = {
       {{char16_t(0xD83D)}, "efbfbd"},
       {{char16_t(0xD83D), u'a'}, "efbfbd 61"},
       {{char16_t(0xDE00), char16_t(0xD83D)}, "efbfbd efbfbd"},
       {{u'a', char16_t(0xDE00)}, "61 efbfbd"},
       {{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}, "efbfbd f09f9880"},
   };
-  for (const auto& c : utf16) EXPECT_EQ(encode(c.utf16), hex(c.utf8)) << c.utf8;
-  const struct {
-    std::u32string utf32;
-    const char* utf8;
-  } utf32[] = {
+  expect_encodings(utf16);
+  const Encoding<char32_t> utf32[] = {
       {{char32_t(0xD800)}, "efbfbd"},
       {{char32_t(0xDFFF), U'b'}, "efbfbd 62"},
       {{char32_t(0xD83D), char32_t(0xDE00)}, "efbfbd efbfbd"},
       {{char32_t(0x110000)}, "efbfbd"},
       {{char32_t(0xFFFFFFFF)}, "efbfbd"},
   };
-  for (const auto& c : utf32) EXPECT_EQ(encode(c.utf32), hex(c.utf8)) << c.utf8;
+  expect_encodings(utf32);
 }
 
 // Scilab on Linux converts with iconv from WCHAR_T to UTF-8: every character, the same bytes.
