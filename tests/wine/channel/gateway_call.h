@@ -20,7 +20,16 @@ class Probe {
   Probe(std::string dll, std::string standins) : dll_(std::move(dll)), standins_(std::move(standins)) {}
   virtual ~Probe() = default;
   // Loads functions.dll (with the stand-ins) and calls getUnitOperationName once.
-  virtual Outcome load_and_call() = 0;
+  Outcome load_and_call() {
+    Outcome out;
+    SetDllDirectoryA(standins_.c_str());
+    module_ = LoadLibraryA(dll_.c_str());
+    if (module_)
+      call_once(module_, out);
+    else
+      out.error = "LoadLibrary failed with " + std::to_string(GetLastError());
+    return out;
+  }
   // FreeLibrary: the library's detach runs.
   void unload() {
     if (module_) FreeLibrary(module_);
@@ -31,13 +40,8 @@ class Probe {
   virtual std::string init_error(const std::string& text) const = 0;
 
  protected:
-  // functions.dll loaded beside the stand-ins, or null with the reason in out.error.
-  HMODULE load(Outcome& out) {
-    SetDllDirectoryA(standins_.c_str());
-    module_ = LoadLibraryA(dll_.c_str());
-    if (!module_) out.error = "LoadLibrary failed with " + std::to_string(GetLastError());
-    return module_;
-  }
+  // The call through the loaded library, as the gateway's Scilab makes it.
+  virtual void call_once(HMODULE library, Outcome& out) = 0;
 
  private:
   std::string dll_, standins_;

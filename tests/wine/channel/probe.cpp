@@ -123,10 +123,38 @@ void cancelled(Probe& probe) {
   probe.unload();
 }
 
+enum class Held { nothing, mapping_and_in, mapping_and_out };
+
+// The set-up failures: what the ID file holds ("-": there is none; "NAME": the channel's name), what
+// the host side has made of the channel, and the error the call reports.
+struct SetUpFailure {
+  const char* name;
+  const char* id;
+  Held held;
+  const char* message;
+};
+
+const SetUpFailure* set_up_failure(const std::string& name) {
+  static const char kNoMapping[] =
+      "Internal error: failed to open shared memory object to communicate with unit operation";
+  static const char kNoEvents[] = "Internal error: failed to create events for communication with unit operation";
+  static const SetUpFailure table[] = {
+      {"no-id", "-", Held::nothing, "Internal error: Failed to open ID file"},
+      {"empty-id", "", Held::nothing, kNoMapping},
+      {"no-mapping", "NAME", Held::nothing, kNoMapping},
+      {"only-in-event", "NAME", Held::mapping_and_in, kNoEvents},
+      {"only-out-event", "NAME", Held::mapping_and_out, kNoEvents},
+  };
+  for (const SetUpFailure& f : table)
+    if (name == f.name) return &f;
+  return nullptr;
+}
+
 // A set-up that fails: the call reports the recorded text and sends nothing; detach closes what
 // the set-up held.
-enum class Held { nothing, mapping_and_in, mapping_and_out };
-void failed_set_up(Probe& probe, const std::string& id, Held held, const char* message) {
+void failed_set_up(Probe& probe, const SetUpFailure& failure) {
+  const std::string id = failure.id;
+  const Held held = failure.held;
   const std::string name = qm::os::unique_channel_name();
   qm::os::Mapping mapping;
   qm::os::Event in, out;
@@ -136,7 +164,7 @@ void failed_set_up(Probe& probe, const std::string& id, Held held, const char* m
   if (id != "-") write_id(id == "NAME" ? name + "\r\n" : id);
 
   Outcome got = probe.load_and_call();
-  expect(got.called && got.error == probe.init_error(message), "error \"" + got.error + "\"");
+  expect(got.called && got.error == probe.init_error(failure.message), "error \"" + got.error + "\"");
   if (in) expect(qm::os::wait_event(in, 0) == qm::os::Wait::timed_out, "nothing was signalled to the host");
   probe.unload();
   DeleteFileA("ID");
@@ -173,20 +201,8 @@ int main(int argc, char** argv) {
     answered(*probe, 0, 75000, kUnitName);
   } else if (which == "cancel") {  // the prompt is answered Cancel from outside
     cancelled(*probe);
-  } else if (which == "no-id") {
-    failed_set_up(*probe, "-", Held::nothing, "Internal error: Failed to open ID file");
-  } else if (which == "empty-id") {
-    failed_set_up(*probe, "", Held::nothing,
-                  "Internal error: failed to open shared memory object to communicate with unit operation");
-  } else if (which == "no-mapping") {
-    failed_set_up(*probe, "NAME", Held::nothing,
-                  "Internal error: failed to open shared memory object to communicate with unit operation");
-  } else if (which == "only-in-event") {
-    failed_set_up(*probe, "NAME", Held::mapping_and_in,
-                  "Internal error: failed to create events for communication with unit operation");
-  } else if (which == "only-out-event") {
-    failed_set_up(*probe, "NAME", Held::mapping_and_out,
-                  "Internal error: failed to create events for communication with unit operation");
+  } else if (const SetUpFailure* failure = set_up_failure(which)) {
+    failed_set_up(*probe, *failure);
   } else {
     std::fprintf(stderr, "probe: unknown case %s\n", which.c_str());
     return 2;

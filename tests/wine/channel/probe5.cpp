@@ -14,10 +14,7 @@ class Scilab5 : public Probe {
  public:
   using Probe::Probe;
 
-  Outcome load_and_call() override {
-    Outcome out;
-    HMODULE library = load(out);
-    if (!library) return out;
+  void call_once(HMODULE library, Outcome& out) override {
     auto routine = proc<Routine>(library, "qmfuncs_");
     auto by_ordinal = proc<Routine>(library, MAKEINTRESOURCEA(1));
     HMODULE core = GetModuleHandleA("core.dll");
@@ -25,7 +22,7 @@ class Scilab5 : public Probe {
     auto call = proc<Call>(core, "standin5_call");
     if (!routine || routine != by_ordinal || !use || !call) {
       out.error = "qmfuncs_ is not export ordinal 1, or a stand-in hook is missing";
-      return out;
+      return;
     }
     use(routine);
     char text[512], error[1024];
@@ -33,7 +30,6 @@ class Scilab5 : public Probe {
     out.called = true;
     if (results == 1) out.result = text;
     out.error = error;
-    return out;
   }
 
   // cerro's text, bare; "%" comes out as itself.

@@ -18,32 +18,29 @@ class Scilab6 : public Probe {
  public:
   using Probe::Probe;
 
-  Outcome load_and_call() override {
-    Outcome out;
-    HMODULE library = load(out);
-    if (!library) return out;
+  void call_once(HMODULE library, Outcome& out) override {
     auto entry = proc<Entry>(library, "QuillmereFunctions");
     auto registered = proc<Registered>(GetModuleHandleA("ast.dll"), "standin_registered");
     auto last_error = proc<LastError>(GetModuleHandleA("output_stream.dll"), "standin_last_error");
     if (!entry || !registered || !last_error) {
       out.error = "missing QuillmereFunctions or a stand-in hook";
-      return out;
+      return;
     }
     wchar_t wrong_case[] = L"getunitoperationname";
     wchar_t name[] = L"getUnitOperationName";
     const wchar_t* module = nullptr;
     if (entry(wrong_case) != 1 || registered(wrong_case, &module)) {
       out.error = "a name in the wrong letter case was registered, or the entry did not return 1";
-      return out;
+      return;
     }
     if (entry(name) != 1) {
       out.error = "QuillmereFunctions did not return 1";
-      return out;
+      return;
     }
     OLDGW_FUNC function = registered(name, &module);
     if (!function || std::wstring(module) != L"QuillmereFunctions") {
       out.error = "getUnitOperationName was not registered under module QuillmereFunctions";
-      return out;
+      return;
     }
     Standin6Context ctx;
     char called_name[] = "getUnitOperationName";
@@ -54,7 +51,6 @@ class Scilab6 : public Probe {
     int code = 0;
     std::string text = last_error(&code);
     if (!text.empty()) out.error += text + (code == 999 ? "" : " (code " + std::to_string(code) + ")");
-    return out;
   }
 
   std::string host_error(const std::string& text) const override { return text + "\n"; }
