@@ -115,6 +115,13 @@ TEST(CaseFile, BadDocumentsSayWhereAndWhat) {
        "case.json: [\"temperature dependent\"].p.at[1]: the points must increase"},
       {R"({"compounds": 2, "pressure dependent": {"p": {"at": [1], "values": []}}})",
        "case.json: [\"pressure dependent\"].p.values: expected one list of values per point (1), got a list of 0"},
+      // The second of a matrix pair is read as long as the first: one of another size is a fault.
+      {R"({"compounds": 2, "two phase": {"K": {"V": {"L": {"first": [[1, 2], [3, 4]], "second": [[1, 2]]}}}}})",
+       "case.json: [\"two phase\"].K.V.L.second: expected a list of 2 lists of 2 numbers, got a list of 1"},
+      {R"({"compounds": 2, "two phase": {"K": {"V": {"L": {"first": [[1, 2], [3, 4]], "second": [[1, 2], [3, 4], [5, 6]]}}}}})",
+       "case.json: [\"two phase\"].K.V.L.second: expected a list of 2 lists of 2 numbers, got a list of 3"},
+      {R"({"compounds": 2, "two phase": {"K": {"V": {"L": {"first": [[1, 2], [3, 4]], "second": 5}}}}})",
+       "case.json: [\"two phase\"].K.V.L.second: expected a list of 2 lists of 2 numbers, got a number"},
       {R"({"compounds": 1, "phases": ["V"], "feed equilibrium": {"1": {"phases": [{"phase": "L", "value": 1, "composition": [1]}], "state": [1, 2]}}})",
        "case.json: [\"feed equilibrium\"][\"1\"].phases[0].phase: \"L\" is not one of the case's \"phases\""},
       {R"({"compounds": 1, "equilibrium": [{"specifications": ["T"]}]})",
