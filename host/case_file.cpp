@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::size_t kSmallestMailbox = 4096;
 
+// Keys that an object allows; empty: any key.
+using Keys = std::vector<const char*>;
+
 // A place in the document: the value and its path, for messages.
 class Node {
  public:
@@ -27,9 +30,9 @@ class Node {
   const Json& json() const { return v_; }
 
   // Checks that this is an object whose keys are all in allowed (all keys when allowed is empty).
-  void object(std::initializer_list<const char*> allowed = {}) const {
+  void object(const Keys& allowed = {}) const {
     if (!v_.is_object()) fail("expected an object {...}, got " + kind());
-    if (allowed.size() == 0) return;
+    if (allowed.empty()) return;
     for (auto it = v_.begin(); it != v_.end(); ++it) {
       bool known = false;
       for (const char* key : allowed) known = known || it.key() == key;
@@ -53,6 +56,12 @@ class Node {
     object();
     for (auto it = v_.begin(); it != v_.end(); ++it) f(it.key(), Node(it.value(), path_ + step(it.key()), file_));
   }
+  // The entries of a list, each with its path.
+  template <class F>
+  void each_item(F f) const {
+    array();
+    for (std::size_t i = 0; i < v_.size(); ++i) f(at(i));
+  }
   std::size_t size() const { return v_.size(); }
 
   double number() const {
@@ -65,9 +74,18 @@ class Node {
       fail("expected an integer, got " + kind());
     return v_.get<std::int32_t>();
   }
+  bool boolean() const {
+    if (!v_.is_boolean()) fail("expected true or false, got " + kind());
+    return v_.get<bool>();
+  }
   std::string text() const {
     if (!v_.is_string()) fail("expected a text, got " + kind());
     return v_.get<std::string>();
+  }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    each_item([&](const Node& x) { out.push_back(x.text()); });
+    return out;
   }
   void array() const {
     if (!v_.is_array()) fail("expected a list [...], got " + kind());
@@ -127,6 +145,9 @@ class Node {
   const std::string& file_;
 };
 
+// The compound count, as the length of every per-compound value.
+std::size_t n_of(const Case& c) { return static_cast<std::size_t>(c.n); }
+
 std::int32_t number_key(const Node& where, const std::string& key, const char* what) {
   char* end = nullptr;
   long value = std::strtol(key.c_str(), &end, 10);
@@ -169,14 +190,23 @@ PropertyAnswer pair_value(const Node& v, std::size_t n) {
     if (first.is_matrix(n)) return PropertyAnswer{4, first.matrix(n), second.matrix(n), {}};
     return PropertyAnswer{3, first.numbers(n, "one per compound"), second.numbers(n, "one per compound"), {}};
   }
-  PropertyAnswer s = value(v, n);
-  return s;
+  return value(v, n);
 }
 
 // A property answer with its mailbox form for the request code that asks for it.
 PropertyAnswer with_reply(PropertyAnswer s, std::int32_t code) {
   s.reply = prepare_reply(code, code == kTwoPhaseProperty ? two_phase_reply(s) : shaped_reply(s));
   return s;
+}
+
+// Numbers go as value kind 0, texts as value kind 1.
+Json constant(const Node& v, std::size_t n) {
+  const Json& j = v.json();
+  if (j.is_array() && j.size() == n && v.all_numbers()) return Json{{"value kind", 0}, {"values", j}};
+  if (j.is_array() && j.size() == n && std::all_of(j.begin(), j.end(), [](const Json& x) { return x.is_string(); }))
+    return Json{{"value kind", 1}, {"texts", j}};
+  v.fail("expected a list of " + std::to_string(n) + " numbers or " + std::to_string(n) +
+         " texts (one per compound), got " + v.describe());
 }
 
 Curve curve(const Node& v, std::size_t n) {
@@ -199,30 +229,34 @@ Curve curve(const Node& v, std::size_t n) {
   return c;
 }
 
-EquilibriumAnswer equilibrium(const Node& v, const Case& c, std::size_t n) {
+ByName<Curve> curves(const Node& v, std::size_t n) {
+  ByName<Curve> out;
+  v.each([&](const std::string& name, const Node& x) { out[name] = curve(x, n); });
+  return out;
+}
+
+// A label of the case's "phases" is sent as its 1-based position, a position as it stands.
+std::int32_t phase_index(const Node& phase, const Case& c) {
+  if (phase.json().is_number_integer()) return phase.integer();
+  if (!phase.json().is_string()) phase.fail("expected a phase label or a position, got " + phase.kind());
+  std::string label = phase.text();
+  auto k = std::find(c.phases.begin(), c.phases.end(), label);
+  if (k == c.phases.end()) phase.fail("\"" + label + "\" is not one of the case's \"phases\"");
+  return static_cast<std::int32_t>(k - c.phases.begin() + 1);
+}
+
+PhaseAnswer phase_answer(const Node& p, const Case& c) {
+  p.object({"phase", "value", "composition"});
+  PhaseAnswer a;
+  a.index = phase_index(p["phase"], c);
+  a.value = p["value"].number();
+  a.composition = p["composition"].numbers(n_of(c), "one per compound");
+  return a;
+}
+
+EquilibriumAnswer equilibrium(const Node& v, const Case& c) {
   EquilibriumAnswer e;
-  Node phases = v["phases"];
-  phases.array();
-  for (std::size_t i = 0; i < phases.size(); ++i) {
-    Node p = phases.at(i);
-    p.object({"phase", "value", "composition"});
-    PhaseAnswer a;
-    Node phase = p["phase"];
-    if (phase.json().is_string()) {
-      std::string label = phase.text();
-      std::size_t k = 0;
-      while (k < c.phases.size() && c.phases[k] != label) ++k;
-      if (k == c.phases.size()) phase.fail("\"" + label + "\" is not one of the case's \"phases\"");
-      a.index = static_cast<std::int32_t>(k + 1);
-    } else if (phase.json().is_number_integer()) {
-      a.index = phase.integer();
-    } else {
-      phase.fail("expected a phase label or a position, got " + phase.kind());
-    }
-    a.value = p["value"].number();
-    a.composition = p["composition"].numbers(n, "one per compound");
-    e.phases.push_back(std::move(a));
-  }
+  v["phases"].each_item([&](const Node& p) { e.phases.push_back(phase_answer(p, c)); });
   std::vector<double> state = v["state"].numbers(2, "the two scalars of the equilibrium state");
   e.state[0] = state[0];
   e.state[1] = state[1];
@@ -230,48 +264,65 @@ EquilibriumAnswer equilibrium(const Node& v, const Case& c, std::size_t n) {
   return e;
 }
 
+EquilibriumEntry equilibrium_entry(const Node& v, const Keys& allows, const Case& c) {
+  v.object(allows);
+  EquilibriumEntry e;
+  Node names = v["specifications"];
+  if (!names.json().is_array() || names.size() != 2) names.fail("expected the two specification names");
+  e.names[0] = names.at(0).text();
+  e.names[1] = names.at(1).text();
+  if (v.has("values")) e.values = v["values"].numbers(2, "the two specification values");
+  if (v.has("phases") || v.has("state")) e.answer = equilibrium(v, c);
+  if (v.has("properties"))
+    v["properties"].each([&](const std::string& name, const Node& x) { e.properties[name] = x.number(); });
+  return e;
+}
+
+// A parameter's value as its type wants it.
+void read_value(CaseParameter& p, const Node& value) {
+  switch (p.type) {
+    case kReal: p.real = value.number(); break;
+    case kInteger: p.integer = value.integer(); break;
+    case kBoolean: p.integer = value.boolean(); break;
+    default: p.text = value.text();
+  }
+}
+
+// The names of the value types 0 to 3, in their order.
+const char* const kTypeNames[] = {"real", "integer", "boolean", "text"};
+static_assert(kReal == 0 && kInteger == 1 && kBoolean == 2 && kText == 3);
+
+// {"type": name, "value": ...}, or {"type": code} for a raw value type that is answered without a value.
+CaseParameter typed_parameter(const Node& v) {
+  v.object({"type", "value"});
+  Node type = v["type"];
+  CaseParameter p;
+  if (type.json().is_number_integer()) {
+    p.type = type.integer();
+    if (p.type >= kReal && p.type <= kText) type.fail("give a type from 0 to 3 by its name");
+    if (v.has("value")) v["value"].fail("a raw value type has no value");
+    return p;
+  }
+  std::string name = type.text();
+  Node value = v["value"];
+  auto known = std::find(std::begin(kTypeNames), std::end(kTypeNames), name);
+  if (known == std::end(kTypeNames))
+    type.fail("expected \"real\", \"integer\", \"boolean\" or \"text\", got \"" + name + "\"");
+  p.type = static_cast<std::int32_t>(known - std::begin(kTypeNames));
+  read_value(p, value);
+  return p;
+}
+
+// A number is a real parameter, true/false a boolean one, a text a text one.
 CaseParameter parameter(const Node& v) {
   const Json& j = v.json();
+  if (j.is_object()) return typed_parameter(v);
   CaseParameter p;
-  if (j.is_boolean()) {
-    p.type = kBoolean;
-    p.integer = j.get<bool>();
-  } else if (j.is_number()) {
-    p.type = kReal;
-    p.real = j.get<double>();
-  } else if (j.is_string()) {
-    p.type = kText;
-    p.text = j.get<std::string>();
-  } else if (j.is_object()) {
-    v.object({"type", "value"});
-    Node type = v["type"];
-    if (type.json().is_number_integer()) {
-      p.type = type.integer();
-      if (p.type >= kReal && p.type <= kText) type.fail("give a type from 0 to 3 by its name");
-      if (v.has("value")) v["value"].fail("a raw value type has no value");
-      return p;
-    }
-    std::string name = type.text();
-    Node value = v["value"];
-    if (name == "real") {
-      p.type = kReal;
-      p.real = value.number();
-    } else if (name == "integer") {
-      p.type = kInteger;
-      p.integer = value.integer();
-    } else if (name == "boolean") {
-      p.type = kBoolean;
-      if (!value.json().is_boolean()) value.fail("expected true or false, got " + value.kind());
-      p.integer = value.json().get<bool>();
-    } else if (name == "text") {
-      p.type = kText;
-      p.text = value.text();
-    } else {
-      type.fail("expected \"real\", \"integer\", \"boolean\" or \"text\", got \"" + name + "\"");
-    }
-  } else {
-    v.fail("expected a number, true/false, a text or {\"type\", \"value\"}, got " + v.kind());
-  }
+  if (j.is_boolean()) p.type = kBoolean;
+  else if (j.is_number()) p.type = kReal;
+  else if (j.is_string()) p.type = kText;
+  else v.fail("expected a number, true/false, a text or {\"type\", \"value\"}, got " + v.kind());
+  read_value(p, v);
   return p;
 }
 
@@ -288,8 +339,8 @@ Match match(const Node& v) {
   return m;
 }
 
-Injection injection(const Node& v) {
-  v.object({"request", "fields", "status", "text", "delay", "times"});
+Injection injection(const Node& v, const Keys& allows) {
+  v.object(allows);
   Injection i;
   i.match = match(v);
   if (v.has("text")) {
@@ -312,8 +363,8 @@ Injection injection(const Node& v) {
   return i;
 }
 
-Expected expected(const Node& v, std::size_t mailbox) {
-  v.object({"request", "fields", "reply", "status", "text"});
+Expected expected(const Node& v, const Keys& allows, std::size_t mailbox) {
+  v.object(allows);
   Expected e;
   e.match = match(v);
   if (v.has("status") || v.has("text")) {
@@ -349,72 +400,223 @@ ExpectedNumbers expected_numbers(const Node& v, std::size_t count, const char* w
   return e;
 }
 
-Expectations expectations(const Node& v, const Case& c) {
-  v.object({"products", "parameters", "log", "no failed requests"});
-  Expectations e;
-  if (v.has("products")) {
-    Node products = v["products"];
-    products.each([&](const std::string& key, const Node& p) {
-      std::int32_t number = number_key(products, key, "product number");
-      if (c.product_count && (number < 1 || number > *c.product_count))
-        products.fail("product " + key + " does not exist: the unit operation has " +
-                      std::to_string(*c.product_count) + " product(s)");
-      if (number < 1) products.fail("product " + key + " does not exist: products are numbered from 1");
-      p.object({"amount", "composition", "specifications"});
-      ExpectedProduct& out = e.products[number];
-      if (p.has("amount")) out.amount = expected_numbers(p["amount"], 1, "the amount");
-      if (p.has("composition"))
-        out.composition = expected_numbers(p["composition"], static_cast<std::size_t>(c.n), "one per compound");
-      if (p.has("specifications"))
-        p["specifications"].each([&](const std::string& name, const Node& x) {
-          out.specifications[name] = expected_numbers(x, 1, "the value");
-        });
+std::int32_t product_number(const Node& products, const std::string& key, const Case& c) {
+  std::int32_t number = number_key(products, key, "product number");
+  if (c.product_count && (number < 1 || number > *c.product_count))
+    products.fail("product " + key + " does not exist: the unit operation has " +
+                  std::to_string(*c.product_count) + " product(s)");
+  if (number < 1) products.fail("product " + key + " does not exist: products are numbered from 1");
+  return number;
+}
+
+// Into out: keys that name the same product ("1" and "01") add to one another.
+void expected_product(const Node& p, const Case& c, ExpectedProduct& out) {
+  p.object({"amount", "composition", "specifications"});
+  if (p.has("amount")) out.amount = expected_numbers(p["amount"], 1, "the amount");
+  if (p.has("composition")) out.composition = expected_numbers(p["composition"], n_of(c), "one per compound");
+  if (p.has("specifications"))
+    p["specifications"].each([&](const std::string& name, const Node& x) {
+      out.specifications[name] = expected_numbers(x, 1, "the value");
     });
+}
+
+void expected_products(const Node& products, Case& c) {
+  products.each([&](const std::string& key, const Node& p) {
+    expected_product(p, c, c.expect.products[product_number(products, key, c)]);
+  });
+}
+
+// The value as written, of the parameter's type (a whole number is also an integer's value).
+CaseParameter written_value(const Node& value, std::int32_t type) {
+  CaseParameter given = parameter(value);
+  if (type == kInteger && given.type == kReal && value.json().is_number_integer()) {
+    given.type = kInteger;
+    given.integer = value.integer();
   }
-  if (v.has("parameters")) {
-    v["parameters"].each([&](const std::string& name, const Node& x) {
-      auto it = c.parameters.find(name);
-      if (it == c.parameters.end()) x.fail("\"" + name + "\" is not one of the case's \"parameters\"");
-      const CaseParameter& p = it->second;
-      ExpectedParameter out;
-      out.value.type = p.type;
-      switch (p.type) {
-        case kReal: {
-          ExpectedNumbers n = expected_numbers(x, 1, "the value");
-          out.value.real = n.values[0];
-          out.abs = n.abs;
-          out.rel = n.rel;
-          break;
-        }
-        case kInteger:
-        case kBoolean:
-        case kText: {
-          x.object({"value"});
-          CaseParameter given = parameter(x["value"]);
-          if (p.type == kInteger && given.type == kReal && x["value"].json().is_number_integer()) {
-            given.type = kInteger;
-            given.integer = x["value"].integer();
-          }
-          if (given.type != p.type) x["value"].fail("the parameter is " + std::string(p.type == kInteger ? "an integer" : p.type == kBoolean ? "a boolean" : "a text") + ", got " + x["value"].kind());
-          out.value = given;
-          break;
-        }
-        default: x.fail("a parameter of a raw value type cannot be set");
-      }
-      e.parameters[name] = out;
+  const char* kind = type == kInteger ? "an integer" : type == kBoolean ? "a boolean" : "a text";
+  if (given.type != type) value.fail("the parameter is " + std::string(kind) + ", got " + value.kind());
+  return given;
+}
+
+ExpectedParameter expected_parameter(const Node& x, const CaseParameter& p) {
+  ExpectedParameter out;
+  out.value.type = p.type;
+  if (p.type == kReal) {
+    ExpectedNumbers n = expected_numbers(x, 1, "the value");
+    out.value.real = n.values[0];
+    out.abs = n.abs;
+    out.rel = n.rel;
+  } else if (p.type == kInteger || p.type == kBoolean || p.type == kText) {
+    x.object({"value"});
+    out.value = written_value(x["value"], p.type);
+  } else {
+    x.fail("a parameter of a raw value type cannot be set");
+  }
+  return out;
+}
+
+void expected_parameters(const Node& v, Case& c) {
+  v.each([&](const std::string& name, const Node& x) {
+    auto it = c.parameters.find(name);
+    if (it == c.parameters.end()) x.fail("\"" + name + "\" is not one of the case's \"parameters\"");
+    c.expect.parameters[name] = expected_parameter(x, it->second);
+  });
+}
+
+// The readers of the sections, one each. allows: the section's keys from the table below.
+
+void read_mailbox(const Node& v, const Keys&, Case& c) {
+  std::int32_t size = v.integer();
+  if (size < static_cast<std::int32_t>(kSmallestMailbox))
+    v.fail("expected a size in bytes of at least " + std::to_string(kSmallestMailbox));
+  c.mailbox = static_cast<std::size_t>(size);
+}
+
+void read_compounds(const Node& v, const Keys&, Case& c) {
+  if (v.json().is_array()) {
+    c.compounds = v.texts();
+    c.n = static_cast<std::int32_t>(c.compounds.size());
+  } else if (v.json().is_number_integer() && v.integer() >= 0) {
+    c.n = v.integer();
+  } else {
+    v.fail("expected a list of compound names or a compound count, got " + v.kind());
+  }
+}
+
+void read_phases(const Node& v, const Keys&, Case& c) { c.phases = v.texts(); }
+
+void read_unit(const Node& v, const Keys& allows, Case& c) {
+  v.object(allows);
+  if (v.has("name")) c.name = v["name"].text();
+  if (v.has("feeds")) c.feed_count = v["feeds"].integer();
+  if (v.has("products")) c.product_count = v["products"].integer();
+}
+
+// Without unit.feeds, the feeds given count ("unit" is read before).
+void read_feeds(const Node& v, const Keys&, Case& c) {
+  v.each([&](const std::string& key, const Node& feed) {
+    auto& properties = c.feeds[number_key(v, key, "feed number")];
+    feed.each([&](const std::string& property, const Node& x) {
+      properties[property] = with_reply(value(x, n_of(c)), kFeedProperty);
     });
+  });
+  if (!c.feed_count) c.feed_count = static_cast<std::int32_t>(c.feeds.size());
+}
+
+void read_constants(const Node& v, const Keys&, Case& c) {
+  v.each([&](const std::string& name, const Node& x) {
+    c.constants[name] = constant(x, n_of(c));
+    c.constant_replies[name] = prepare_reply(kCompoundConstant, c.constants[name]);
+  });
+}
+
+void read_t_dependent(const Node& v, const Keys&, Case& c) { c.t_dependent = curves(v, n_of(c)); }
+
+void read_p_dependent(const Node& v, const Keys&, Case& c) { c.p_dependent = curves(v, n_of(c)); }
+
+void read_single_phase(const Node& v, const Keys&, Case& c) {
+  v.each([&](const std::string& property, const Node& phases) {
+    phases.each([&](const std::string& phase, const Node& x) {
+      c.single_phase[property][phase] = with_reply(value(x, n_of(c)), kSinglePhaseProperty);
+    });
+  });
+}
+
+void read_two_phase(const Node& v, const Keys&, Case& c) {
+  v.each([&](const std::string& property, const Node& first) {
+    first.each([&](const std::string& phase1, const Node& second) {
+      second.each([&](const std::string& phase2, const Node& x) {
+        c.two_phase[property][phase1][phase2] = with_reply(pair_value(x, n_of(c)), kTwoPhaseProperty);
+      });
+    });
+  });
+}
+
+void read_units(const Node& v, const Keys&, Case& c) {
+  v.each([&](const std::string& property, const Node& x) { c.units[property] = x.text(); });
+}
+
+void read_feed_equilibrium(const Node& v, const Keys& allows, Case& c) {
+  v.each([&](const std::string& key, const Node& x) {
+    x.object(allows);
+    c.feed_equilibrium[number_key(v, key, "feed number")] = equilibrium(x, c);
+  });
+}
+
+void read_equilibrium(const Node& v, const Keys& allows, Case& c) {
+  v.each_item([&](const Node& x) { c.equilibrium.push_back(equilibrium_entry(x, allows, c)); });
+}
+
+void read_parameters(const Node& v, const Keys&, Case& c) {
+  v.each([&](const std::string& name, const Node& x) { c.parameters[name] = parameter(x); });
+}
+
+void read_inject(const Node& v, const Keys& allows, Case& c) {
+  v.each_item([&](const Node& x) { c.inject.push_back(injection(x, allows)); });
+}
+
+void read_strict(const Node& v, const Keys& allows, Case& c) {
+  c.strict.emplace();
+  v.each_item([&](const Node& x) { c.strict->push_back(expected(x, allows, c.mailbox)); });
+}
+
+// Checked against "unit" and "parameters", which are read before.
+void read_expect(const Node& v, const Keys& allows, Case& c) {
+  v.object(allows);
+  if (v.has("products")) expected_products(v["products"], c);
+  if (v.has("parameters")) expected_parameters(v["parameters"], c);
+  if (v.has("log")) c.expect.log = v["log"].texts();
+  if (v.has("no failed requests")) c.expect.no_failed_requests = v["no failed requests"].boolean();
+}
+
+// When a section is read: one that others read from comes before them (strict entries are checked
+// against the mailbox's size, values against the compound count and the phase labels). The mailbox
+// is read first, as it always was, so that of two faults the same one is reported.
+enum Pass { kFirst, kBasis, kContent };
+
+struct Section {
+  const char* key;
+  void (*read)(const Node& v, const Keys& allows, Case& c);
+  Keys allows;  // of the section's object or of each of its entries; empty: names of the case's own
+  Pass pass;
+  bool required = false;
+};
+
+// The case file's sections, in the order of docs/case-file.md and of the unknown-key message; a
+// top-level key is one of these. Within a pass they are read in this order.
+const Section kSections[] = {
+    {"unit", read_unit, {"name", "feeds", "products"}, kContent},
+    {"compounds", read_compounds, {}, kBasis, true},
+    {"phases", read_phases, {}, kBasis},
+    {"feeds", read_feeds, {}, kContent},
+    {"constants", read_constants, {}, kContent},
+    {"temperature dependent", read_t_dependent, {}, kContent},
+    {"pressure dependent", read_p_dependent, {}, kContent},
+    {"single phase", read_single_phase, {}, kContent},
+    {"two phase", read_two_phase, {}, kContent},
+    {"units", read_units, {}, kContent},
+    {"feed equilibrium", read_feed_equilibrium, {"phases", "state"}, kContent},
+    {"equilibrium", read_equilibrium, {"specifications", "values", "phases", "state", "properties"}, kContent},
+    {"parameters", read_parameters, {}, kContent},
+    {"inject", read_inject, {"request", "fields", "status", "text", "delay", "times"}, kContent},
+    {"strict", read_strict, {"request", "fields", "reply", "status", "text"}, kContent},
+    {"expect", read_expect, {"products", "parameters", "log", "no failed requests"}, kContent},
+    {"mailbox", read_mailbox, {}, kFirst},
+};
+
+Keys section_keys() {
+  Keys keys;
+  for (const Section& s : kSections) keys.push_back(s.key);
+  return keys;
+}
+
+// The document, with its comments allowed.
+Json parsed(const std::string& text, const std::string& file) {
+  try {
+    return Json::parse(text, nullptr, true, true);
+  } catch (const Json::parse_error& e) {
+    throw CaseError(file + ": not a JSON document: " + e.what());
   }
-  if (v.has("log")) {
-    Node log = v["log"];
-    log.array();
-    for (std::size_t i = 0; i < log.size(); ++i) e.log.push_back(log.at(i).text());
-  }
-  if (v.has("no failed requests")) {
-    Node flag = v["no failed requests"];
-    if (!flag.json().is_boolean()) flag.fail("expected true or false, got " + flag.kind());
-    e.no_failed_requests = flag.json().get<bool>();
-  }
-  return e;
 }
 
 }  // namespace
@@ -452,142 +654,14 @@ Json equilibrium_reply(const EquilibriumAnswer& answer) {
 }
 
 Case parse_case(const std::string& text, const std::string& file) {
-  Json doc;
-  try {
-    doc = Json::parse(text, nullptr, true, true);
-  } catch (const Json::parse_error& e) {
-    throw CaseError(file + ": not a JSON document: " + e.what());
-  }
+  Json doc = parsed(text, file);
   Case c;
   c.file = file;
   Node top(doc, "", c.file);
-  top.object({"unit", "compounds", "phases", "feeds", "constants", "temperature dependent", "pressure dependent",
-              "single phase", "two phase", "units", "feed equilibrium", "equilibrium", "parameters", "inject",
-              "strict", "expect", "mailbox"});
-
-  if (top.has("mailbox")) {
-    std::int32_t size = top["mailbox"].integer();
-    if (size < static_cast<std::int32_t>(kSmallestMailbox))
-      top["mailbox"].fail("expected a size in bytes of at least " + std::to_string(kSmallestMailbox));
-    c.mailbox = static_cast<std::size_t>(size);
-  }
-
-  Node compounds = top["compounds"];
-  if (compounds.json().is_array()) {
-    for (std::size_t i = 0; i < compounds.size(); ++i) c.compounds.push_back(compounds.at(i).text());
-    c.n = static_cast<std::int32_t>(c.compounds.size());
-  } else if (compounds.json().is_number_integer() && compounds.integer() >= 0) {
-    c.n = compounds.integer();
-  } else {
-    compounds.fail("expected a list of compound names or a compound count, got " + compounds.kind());
-  }
-  auto n = static_cast<std::size_t>(c.n);
-
-  if (top.has("phases")) {
-    Node phases = top["phases"];
-    phases.array();
-    for (std::size_t i = 0; i < phases.size(); ++i) c.phases.push_back(phases.at(i).text());
-  }
-
-  if (top.has("unit")) {
-    Node unit = top["unit"];
-    unit.object({"name", "feeds", "products"});
-    if (unit.has("name")) c.name = unit["name"].text();
-    if (unit.has("feeds")) c.feed_count = unit["feeds"].integer();
-    if (unit.has("products")) c.product_count = unit["products"].integer();
-  }
-
-  if (top.has("feeds")) {
-    top["feeds"].each([&](const std::string& key, const Node& feed) {
-      auto& properties = c.feeds[number_key(top["feeds"], key, "feed number")];
-      feed.each([&](const std::string& property, const Node& v) {
-        properties[property] = with_reply(value(v, n), kFeedProperty);
-      });
-    });
-  }
-  if (!c.feed_count && top.has("feeds")) c.feed_count = static_cast<std::int32_t>(c.feeds.size());
-
-  if (top.has("constants")) {
-    top["constants"].each([&](const std::string& name, const Node& v) {
-      const Json& j = v.json();
-      if (j.is_array() && j.size() == n && v.all_numbers()) {
-        c.constants[name] = Json{{"value kind", 0}, {"values", j}};
-      } else if (j.is_array() && j.size() == n && std::all_of(j.begin(), j.end(), [](const Json& x) { return x.is_string(); })) {
-        c.constants[name] = Json{{"value kind", 1}, {"texts", j}};
-      } else {
-        v.fail("expected a list of " + std::to_string(n) + " numbers or " + std::to_string(n) +
-               " texts (one per compound), got " + v.describe());
-      }
-      c.constant_replies[name] = prepare_reply(kCompoundConstant, c.constants[name]);
-    });
-  }
-
-  if (top.has("temperature dependent"))
-    top["temperature dependent"].each([&](const std::string& name, const Node& v) { c.t_dependent[name] = curve(v, n); });
-  if (top.has("pressure dependent"))
-    top["pressure dependent"].each([&](const std::string& name, const Node& v) { c.p_dependent[name] = curve(v, n); });
-
-  if (top.has("single phase")) {
-    top["single phase"].each([&](const std::string& property, const Node& phases) {
-      phases.each([&](const std::string& phase, const Node& v) { c.single_phase[property][phase] = with_reply(value(v, n), kSinglePhaseProperty); });
-    });
-  }
-  if (top.has("two phase")) {
-    top["two phase"].each([&](const std::string& property, const Node& first) {
-      first.each([&](const std::string& phase1, const Node& second) {
-        second.each([&](const std::string& phase2, const Node& v) {
-          c.two_phase[property][phase1][phase2] = with_reply(pair_value(v, n), kTwoPhaseProperty);
-        });
-      });
-    });
-  }
-
-  if (top.has("units"))
-    top["units"].each([&](const std::string& property, const Node& v) { c.units[property] = v.text(); });
-
-  if (top.has("feed equilibrium")) {
-    top["feed equilibrium"].each([&](const std::string& key, const Node& v) {
-      v.object({"phases", "state"});
-      c.feed_equilibrium[number_key(top["feed equilibrium"], key, "feed number")] = equilibrium(v, c, n);
-    });
-  }
-
-  if (top.has("equilibrium")) {
-    Node list = top["equilibrium"];
-    list.array();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      Node v = list.at(i);
-      v.object({"specifications", "values", "phases", "state", "properties"});
-      EquilibriumEntry e;
-      Node names = v["specifications"];
-      if (!names.json().is_array() || names.size() != 2) names.fail("expected the two specification names");
-      e.names[0] = names.at(0).text();
-      e.names[1] = names.at(1).text();
-      if (v.has("values")) e.values = v["values"].numbers(2, "the two specification values");
-      if (v.has("phases") || v.has("state")) e.answer = equilibrium(v, c, n);
-      if (v.has("properties"))
-        v["properties"].each([&](const std::string& name, const Node& x) { e.properties[name] = x.number(); });
-      c.equilibrium.push_back(std::move(e));
-    }
-  }
-
-  if (top.has("parameters"))
-    top["parameters"].each([&](const std::string& name, const Node& v) { c.parameters[name] = parameter(v); });
-
-  if (top.has("inject")) {
-    Node list = top["inject"];
-    list.array();
-    for (std::size_t i = 0; i < list.size(); ++i) c.inject.push_back(injection(list.at(i)));
-  }
-
-  if (top.has("strict")) {
-    Node list = top["strict"];
-    list.array();
-    c.strict.emplace();
-    for (std::size_t i = 0; i < list.size(); ++i) c.strict->push_back(expected(list.at(i), c.mailbox));
-  }
-
-  if (top.has("expect")) c.expect = expectations(top["expect"], c);
+  top.object(section_keys());
+  for (Pass pass : {kFirst, kBasis, kContent})
+    for (const Section& s : kSections)
+      if (s.pass == pass && (s.required || top.has(s.key))) s.read(top[s.key], s.allows, c);
   return c;
 }
 
