@@ -109,7 +109,8 @@ class Node {
   // An n x n matrix given by rows, as sent: column-major.
   std::vector<double> matrix(std::size_t n) const {
     if (!v_.is_array() || v_.size() != n)
-      fail("expected a list of " + std::to_string(n) + " lists of " + std::to_string(n) + " numbers, got " + describe());
+      fail("expected a list of " + std::to_string(n) + " lists of " + std::to_string(n) + " numbers, got " +
+           describe());
     std::vector<double> out(n * n);
     for (std::size_t i = 0; i < n; ++i) {
       Node row = at(i);

@@ -33,66 +33,65 @@ Verdict numbers_verdict(const std::string& what, const std::vector<double>& actu
 
 Verdict missing(const std::string& what, const std::string& why) { return {false, what + ": " + why}; }
 
+// One of the two names the product was set with, and that one's value.
+Verdict specification_verdict(const std::string& what, const std::string& name, const ExpectedNumbers& value,
+                              const ProductSet& set) {
+  if (set.names[0] != name && set.names[1] != name)
+    return missing(what, "not a specification of the product (it was set with '" + set.names[0] + "' and '" +
+                             set.names[1] + "')");
+  return numbers_verdict(what, {set.values[set.names[0] == name ? 0 : 1]}, value);
+}
+
+// The product's last setProduct (set; null when it was never set) against each of its expectations.
+void product_verdicts(std::int32_t number, const ExpectedProduct& expected, const ProductSet* set,
+                      std::vector<Verdict>& out) {
+  std::string product = "product " + std::to_string(number);
+  if (expected.amount)
+    out.push_back(set ? numbers_verdict(product + " amount", {set->value}, *expected.amount)
+                      : missing(product + " amount", "never set"));
+  if (expected.composition)
+    out.push_back(set ? numbers_verdict(product + " composition", set->composition, *expected.composition)
+                      : missing(product + " composition", "never set"));
+  for (const auto& [name, value] : expected.specifications) {
+    std::string what = product + " " + name;
+    out.push_back(set ? specification_verdict(what, name, value, *set) : missing(what, "never set"));
+  }
+}
+
+// A real parameter within its tolerance, the others equal.
+Verdict parameter_verdict(const Responder& responder, const std::string& name, const ExpectedParameter& expected) {
+  std::string what = "parameter '" + name + "'";
+  if (!responder.parameter_write_counts().count(name)) return missing(what, "never written");
+  const CaseParameter& p = responder.scenario().parameters.find(name)->second;
+  if (p.type == kReal)
+    return numbers_verdict(what, {p.real}, ExpectedNumbers{{expected.value.real}, expected.abs, expected.rel});
+  Json actual = parameter_json(p), wanted = parameter_json(expected.value);
+  return {actual == wanted, what + " = " + actual.dump() + ", expected " + wanted.dump()};
+}
+
+Verdict log_verdict(const Responder& responder, const std::string& text, bool found) {
+  return {found, "a log message containing " + Json(text).dump() +
+                     (found ? "" : ": none of " + std::to_string(responder.log_messages().total()) + " contains it")};
+}
+
+Verdict failed_requests_verdict(const Responder& responder) {
+  std::size_t failed = responder.failed_requests().total();
+  return {failed == 0, "no failed requests" + (failed ? ": " + std::to_string(failed) + " failed" : std::string())};
+}
+
 }  // namespace
 
 std::vector<Verdict> check_expectations(const Responder& responder) {
-  const Case& c = responder.scenario();
-  const Expectations& e = c.expect;
+  const Expectations& e = responder.scenario().expect;
   std::vector<Verdict> out;
-
   for (const auto& [number, expected] : e.products) {
-    std::string product = "product " + std::to_string(number);
     auto it = responder.products().find(number);
-    const ProductSet* set = it == responder.products().end() ? nullptr : &it->second;
-    if (expected.amount) {
-      if (!set) out.push_back(missing(product + " amount", "never set"));
-      else out.push_back(numbers_verdict(product + " amount", {set->value}, *expected.amount));
-    }
-    if (expected.composition) {
-      if (!set) out.push_back(missing(product + " composition", "never set"));
-      else out.push_back(numbers_verdict(product + " composition", set->composition, *expected.composition));
-    }
-    for (const auto& [name, value] : expected.specifications) {
-      std::string what = product + " " + name;
-      if (!set) {
-        out.push_back(missing(what, "never set"));
-      } else if (set->names[0] != name && set->names[1] != name) {
-        out.push_back(missing(what, "not a specification of the product (it was set with '" + set->names[0] +
-                                        "' and '" + set->names[1] + "')"));
-      } else {
-        out.push_back(numbers_verdict(what, {set->values[set->names[0] == name ? 0 : 1]}, value));
-      }
-    }
+    product_verdicts(number, expected, it == responder.products().end() ? nullptr : &it->second, out);
   }
-
-  for (const auto& [name, expected] : e.parameters) {
-    std::string what = "parameter '" + name + "'";
-    auto count = responder.parameter_write_counts().find(name);
-    if (count == responder.parameter_write_counts().end()) {
-      out.push_back(missing(what, "never written"));
-      continue;
-    }
-    const CaseParameter& p = c.parameters.find(name)->second;
-    if (p.type == kReal) {
-      ExpectedNumbers n{{expected.value.real}, expected.abs, expected.rel};
-      out.push_back(numbers_verdict(what, {p.real}, n));
-    } else {
-      Json actual = parameter_json(p), wanted = parameter_json(expected.value);
-      out.push_back({actual == wanted, what + " = " + actual.dump() + ", expected " + wanted.dump()});
-    }
-  }
-
-  for (std::size_t i = 0; i < e.log.size(); ++i) {
-    Json text(e.log[i]);
-    out.push_back({responder.log_found()[i], "a log message containing " + text.dump() +
-                                                 (responder.log_found()[i] ? "" : ": none of " +
-                                                  std::to_string(responder.log_messages().total()) + " contains it")});
-  }
-
-  if (e.no_failed_requests) {
-    std::size_t failed = responder.failed_requests().total();
-    out.push_back({failed == 0, "no failed requests" + (failed ? ": " + std::to_string(failed) + " failed" : std::string())});
-  }
+  for (const auto& [name, expected] : e.parameters) out.push_back(parameter_verdict(responder, name, expected));
+  for (std::size_t i = 0; i < e.log.size(); ++i)
+    out.push_back(log_verdict(responder, e.log[i], responder.log_found()[i]));
+  if (e.no_failed_requests) out.push_back(failed_requests_verdict(responder));
   return out;
 }
 

@@ -22,12 +22,7 @@ void print_sample(std::ostream& out, const char* heading, const Sample<T>& sampl
   for (const T* item : sample.last()) print(*item);
 }
 
-}  // namespace
-
-void print_summary(std::ostream& out, const Responder& responder, const std::map<std::int32_t, int>& counts) {
-  const Case& c = responder.scenario();
-  out << "== qmhost summary: " << (c.name ? *c.name : std::string("unit operation")) << " (" << c.file << ")\n";
-
+void print_products(std::ostream& out, const Responder& responder) {
   out << "Products set:";
   if (responder.products().empty()) out << " none";
   out << "\n";
@@ -37,47 +32,68 @@ void print_summary(std::ostream& out, const Responder& responder, const std::map
     if (p.times > 1) out << " (set " << p.times << " times, last shown)";
     out << "\n";
   }
+}
 
-  if (c.product_count) {
-    std::string unset;
-    for (std::int32_t product = 1; product <= *c.product_count; ++product)
-      if (!responder.products().count(product)) unset += (unset.empty() ? " " : ", ") + std::to_string(product);
-    out << "Products never set:" << (unset.empty() ? " none" : unset) << "\n";
+// Of the products from 1 to unit.products (when the case gives the count).
+void print_products_never_set(std::ostream& out, const Responder& responder) {
+  const Case& c = responder.scenario();
+  if (!c.product_count) return;
+  std::string unset;
+  for (std::int32_t product = 1; product <= *c.product_count; ++product)
+    if (!responder.products().count(product)) unset += (unset.empty() ? " " : ", ") + std::to_string(product);
+  out << "Products never set:" << (unset.empty() ? " none" : unset) << "\n";
+}
+
+void print_report(std::ostream& out, const Report& r) {
+  out << "  text: " << r.text << "\n";
+  if (!r.lines) {
+    out << "  (no \"Report.txt\" while the report request was outstanding)\n";
+    return;
   }
+  out << "  lines (" << r.lines->size() << "):\n";
+  for (const std::string& line : *r.lines) out << "    | " << line << "\n";
+}
 
+// What the script wrote, logged and reported, what failed and what looked wrong.
+void print_samples(std::ostream& out, const Responder& responder) {
   print_sample(out, "Parameters written", responder.parameter_writes(), [&](const ParameterWrite& w) {
     out << "  " << w.name << ": " << dump(parameter_json(w.before)) << " -> " << dump(parameter_json(w.after)) << "\n";
   });
   print_sample(out, "Log messages", responder.log_messages(), [&](const std::string& m) { out << "  " << m << "\n"; });
-  print_sample(out, "Reports", responder.reports(), [&](const Report& r) {
-    out << "  text: " << r.text << "\n";
-    if (!r.lines) {
-      out << "  (no \"Report.txt\" while the report request was outstanding)\n";
-      return;
-    }
-    out << "  lines (" << r.lines->size() << "):\n";
-    for (const std::string& line : *r.lines) out << "    | " << line << "\n";
-  });
-
+  print_sample(out, "Reports", responder.reports(), [&](const Report& r) { print_report(out, r); });
   print_sample(out, "Failed requests", responder.failed_requests(), [&](const FailedRequest& f) {
     out << "  #" << f.seq << " " << (f.code ? function_name(f.code) : "(not understood)") << ": " << f.text << "\n";
   });
   print_sample(out, "Warnings", responder.warnings(), [&](const std::string& w) { out << "  " << w << "\n"; });
-  if (!responder.count_mismatch().empty()) out << "Compound count: " << responder.count_mismatch() << "\n";
+}
 
+void print_requests(std::ostream& out, const std::map<std::int32_t, int>& counts) {
   int total = 0;
   for (const auto& [code, count] : counts) total += count;
   out << "Requests: " << total << "\n";
   for (const auto& [code, count] : counts)
     out << "  " << (code == 0 ? "not understood" : request_name(code)) << ": " << count << "\n";
+}
 
-  const std::vector<Verdict>& verdicts = responder.verdicts();
-  if (!verdicts.empty()) {
-    std::size_t failed = 0;
-    for (const Verdict& v : verdicts) failed += !v.pass;
-    out << "Expectations: " << verdicts.size() - failed << " of " << verdicts.size() << " hold\n";
-    for (const Verdict& v : verdicts) out << "  " << (v.pass ? "pass" : "FAIL") << ": " << v.line << "\n";
-  }
+void print_verdicts(std::ostream& out, const std::vector<Verdict>& verdicts) {
+  if (verdicts.empty()) return;
+  std::size_t failed = 0;
+  for (const Verdict& v : verdicts) failed += !v.pass;
+  out << "Expectations: " << verdicts.size() - failed << " of " << verdicts.size() << " hold\n";
+  for (const Verdict& v : verdicts) out << "  " << (v.pass ? "pass" : "FAIL") << ": " << v.line << "\n";
+}
+
+}  // namespace
+
+void print_summary(std::ostream& out, const Responder& responder, const std::map<std::int32_t, int>& counts) {
+  const Case& c = responder.scenario();
+  out << "== qmhost summary: " << (c.name ? *c.name : std::string("unit operation")) << " (" << c.file << ")\n";
+  print_products(out, responder);
+  print_products_never_set(out, responder);
+  print_samples(out, responder);
+  if (!responder.count_mismatch().empty()) out << "Compound count: " << responder.count_mismatch() << "\n";
+  print_requests(out, counts);
+  print_verdicts(out, responder.verdicts());
   out.flush();
 }
 
