@@ -98,24 +98,146 @@ std::string scilab_string(const std::string& text) {
   return out + "\"";
 }
 
+// One of qmhost's own errors (exit status 2), said in its message.
+struct OwnError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// What a run needs, found and checked before anything is created.
+struct Setup {
+  Case scenario;
+  fs::path loader;
+  std::string scilab;
+  std::unique_ptr<std::ofstream> record;
+};
+
+Setup set_up(const Options& o) {
+  std::error_code ec;
+  if (!fs::is_regular_file(o.script, ec)) throw OwnError("script not found: " + o.script);
+  Setup s{load_case(o.case_path), fs::absolute(fs::path(o.library) / "loader.sce"), {}, {}};
+  if (!fs::is_regular_file(s.loader, ec))
+    throw OwnError("the Scilab 6 gateway is missing: no loader.sce in " + o.library +
+                   " (build the gateway, or give --library DIR)");
+  s.scilab = find_program(o.scilab);
+  if (s.scilab.empty())
+    throw OwnError("Scilab not found: " + o.scilab + " (" + kInstallScilab + ", or give --scilab PATH)");
+  if (o.record) {
+    s.record = std::make_unique<std::ofstream>(*o.record, std::ios::trunc);
+    if (!*s.record) throw OwnError("cannot write the record file " + *o.record);
+  }
+  return s;
+}
+
+// The directory given (made when missing, and kept), or a fresh temporary one held by temp.
+std::string working_directory(const Options& o, std::optional<TempDir>& temp) {
+  if (!o.workdir) {
+    temp.emplace();
+    return temp->path();
+  }
+  std::error_code ec;
+  fs::create_directories(*o.workdir, ec);
+  if (!fs::is_directory(*o.workdir, ec)) throw OwnError("cannot use the working directory " + *o.workdir);
+  return fs::absolute(*o.workdir).string();
+}
+
 // A working directory holds one run's "ID" at a time. One left by a host that has ended (killed
 // before it could remove it) is replaced; one of a running host, or one qmhost did not write, is
 // left alone and the run refused.
-bool claim_workdir(const std::string& workdir) {
+void claim_workdir(const std::string& workdir) {
   std::string id = workdir + "/ID";
   std::error_code ec;
-  if (!fs::exists(id, ec)) return true;
+  if (!fs::exists(id, ec)) return;
   std::string name = read_id_name(id);
-  if (os::channel_owner_ended(name)) {
-    std::cerr << "qmhost: replacing " << id << " left by an ended run (channel " << name << ")\n";
-    if (fs::remove(id, ec) || !fs::exists(id, ec)) return true;
-    std::cerr << "qmhost: cannot remove " << id << "\n";
-    return false;
+  if (!os::channel_owner_ended(name))
+    throw OwnError("the working directory " + workdir + " is in use: its ID file names the channel \"" + name +
+                   "\" of another run (give another --workdir, or remove " + id + " if no run uses it)");
+  std::cerr << "qmhost: replacing " << id << " left by an ended run (channel " << name << ")\n";
+  if (!fs::remove(id, ec) && fs::exists(id, ec)) throw OwnError("cannot remove " + id);
+}
+
+// Serves until Scilab ends, a stop signal comes or the time is up; true when the time was up.
+bool serve_until_end(Server& server, Process& process, double timeout) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+  bool timed_out = false;
+  server.serve([&] {
+    if (stop_signal() || process.ended()) return false;
+    timed_out = std::chrono::steady_clock::now() >= deadline;
+    return !timed_out;
+  });
+  return timed_out;
+}
+
+// The signal that ended Scilab, or 0. scilab-cli is a shell script: a signal that ends the
+// interpreter under it comes back as 128 + signal.
+int killer(const Process& process) {
+  if (process.signal()) return process.signal();
+  int status = process.exit_status();
+  return status > 128 && status <= 128 + 64 ? status - 128 : 0;
+}
+
+// Scilab's exit status, or 1 when it ended with 0 and the run failed all the same.
+int exit_status(const Process& process, bool quiet, bool failed) {
+  if (int signal = killer(process)) {
+    std::cerr << "qmhost: Scilab was killed by " << signal_name(signal) << "\n";
+    return 128 + signal;
   }
-  std::cerr << "qmhost: the working directory " << workdir << " is in use: its ID file names the channel \""
-            << name << "\" of another run (give another --workdir, or remove " << id
-            << " if no run uses it)\n";
-  return false;
+  if (process.exit_status() != 0) {
+    if (!quiet) std::cerr << "qmhost: Scilab ended with exit status " << process.exit_status() << "\n";
+    return process.exit_status();
+  }
+  return failed ? 1 : 0;
+}
+
+// After Scilab's end: the summary, the failures and the exit status.
+int finish(const Options& o, Responder& responder, const Server& server, const Process& process) {
+  responder.finish();
+  if (!o.quiet) print_summary(std::cout, responder, server.counts());
+  for (const std::string& failure : responder.failures()) std::cerr << "qmhost: " << failure << "\n";
+  std::cout.flush();
+  // A stop signal after Scilab's end: most often the summary met a closed output (SIGPIPE).
+  if (int signal = stop_signal()) {
+    std::cerr << "qmhost: interrupted by " << signal_name(signal) << "\n";
+    return 128 + signal;
+  }
+  return exit_status(process, o.quiet, !responder.failures().empty());
+}
+
+// Scilab runs the loader, then the script.
+std::string scilab_code(const fs::path& loader, const std::string& script) {
+  return "exec(" + scilab_string(loader.string()) + ", -1); exec(" + scilab_string(fs::absolute(script).string()) +
+         ", -1);";
+}
+
+// The run itself, from the stop signals' handlers to the exit status.
+int run(const Options& o, Setup& s) {
+  catch_stop_signals();
+  std::optional<TempDir> temp;
+  std::string workdir = working_directory(o, temp);
+  for (const std::string& ended : os::remove_ended_channels())
+    if (o.verbose) std::cerr << "qmhost: removed the objects of channel " << ended << ", whose host has ended\n";
+  claim_workdir(workdir);
+
+  HostChannel channel(workdir, s.scenario.mailbox);
+  Responder responder(std::move(s.scenario), workdir);
+  std::string code = scilab_code(s.loader, o.script);
+  if (o.verbose)
+    std::cerr << "qmhost: channel " << channel.name() << " in " << workdir << "\nqmhost: " << s.scilab
+              << " -nwni -quit -e '" << code << "'\n";
+  Process process({s.scilab, "-nwni", "-quit", "-e", code}, workdir);
+  Server server(channel, responder, s.record.get(), o.verbose ? &std::cerr : nullptr);
+  bool timed_out = serve_until_end(server, process, o.timeout);
+
+  if (int signal = stop_signal()) {
+    process.stop();
+    std::cerr << "qmhost: interrupted by " << signal_name(signal) << "; stopped Scilab\n";
+    return 128 + signal;
+  }
+  if (timed_out) {
+    process.stop();
+    std::cerr << "qmhost: Scilab did not end within " << o.timeout << " s (--timeout); stopped it\n";
+    return kOwnError;
+  }
+  return finish(o, responder, server, process);
 }
 
 }  // namespace
@@ -128,108 +250,10 @@ int run_command(int argc, char** argv) {
     std::cerr << "qmhost: " << e.what() << "\n" << kUsage;
     return kOwnError;
   }
-
+  // Own errors, a bad case file (CaseError) and what the system refused alike.
   try {
-    std::error_code ec;
-    if (!fs::is_regular_file(o.script, ec)) {
-      std::cerr << "qmhost: script not found: " << o.script << "\n";
-      return kOwnError;
-    }
-    Case scenario = load_case(o.case_path);
-    fs::path loader = fs::absolute(fs::path(o.library) / "loader.sce");
-    if (!fs::is_regular_file(loader, ec)) {
-      std::cerr << "qmhost: the Scilab 6 gateway is missing: no loader.sce in " << o.library
-                << " (build the gateway, or give --library DIR)\n";
-      return kOwnError;
-    }
-    std::string scilab = find_program(o.scilab);
-    if (scilab.empty()) {
-      std::cerr << "qmhost: Scilab not found: " << o.scilab << " (" << kInstallScilab << ", or give --scilab PATH)\n";
-      return kOwnError;
-    }
-    std::unique_ptr<std::ofstream> record;
-    if (o.record) {
-      record = std::make_unique<std::ofstream>(*o.record, std::ios::trunc);
-      if (!*record) {
-        std::cerr << "qmhost: cannot write the record file " << *o.record << "\n";
-        return kOwnError;
-      }
-    }
-
-    catch_stop_signals();
-    std::optional<TempDir> temp;
-    std::string workdir;
-    if (o.workdir) {
-      fs::create_directories(*o.workdir, ec);
-      if (!fs::is_directory(*o.workdir, ec)) {
-        std::cerr << "qmhost: cannot use the working directory " << *o.workdir << "\n";
-        return kOwnError;
-      }
-      workdir = fs::absolute(*o.workdir).string();
-    } else {
-      temp.emplace();
-      workdir = temp->path();
-    }
-
-    for (const std::string& ended : os::remove_ended_channels())
-      if (o.verbose) std::cerr << "qmhost: removed the objects of channel " << ended << ", whose host has ended\n";
-    if (!claim_workdir(workdir)) return kOwnError;
-
-    HostChannel channel(workdir, scenario.mailbox);
-    Responder responder(std::move(scenario), workdir);
-    std::string code = "exec(" + scilab_string(loader.string()) + ", -1); exec(" +
-                       scilab_string(fs::absolute(o.script).string()) + ", -1);";
-    if (o.verbose)
-      std::cerr << "qmhost: channel " << channel.name() << " in " << workdir << "\nqmhost: " << scilab
-                << " -nwni -quit -e '" << code << "'\n";
-    Process process({scilab, "-nwni", "-quit", "-e", code}, workdir);
-
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.timeout);
-    bool timed_out = false;
-    Server server(channel, responder, record.get(), o.verbose ? &std::cerr : nullptr);
-    server.serve([&] {
-      if (stop_signal() || process.ended()) return false;
-      timed_out = std::chrono::steady_clock::now() >= deadline;
-      return !timed_out;
-    });
-
-    if (int signal = stop_signal()) {
-      process.stop();
-      std::cerr << "qmhost: interrupted by " << signal_name(signal) << "; stopped Scilab\n";
-      return 128 + signal;
-    }
-    if (timed_out) {
-      process.stop();
-      std::cerr << "qmhost: Scilab did not end within " << o.timeout << " s (--timeout); stopped it\n";
-      return kOwnError;
-    }
-
-    responder.finish();
-    if (!o.quiet) print_summary(std::cout, responder, server.counts());
-    for (const std::string& failure : responder.failures()) std::cerr << "qmhost: " << failure << "\n";
-    std::cout.flush();
-    // A stop signal after Scilab's end: most often the summary met a closed output (SIGPIPE).
-    if (int signal = stop_signal()) {
-      std::cerr << "qmhost: interrupted by " << signal_name(signal) << "\n";
-      return 128 + signal;
-    }
-
-    // scilab-cli is a shell script: a signal that ends the interpreter under it comes back as 128 + signal.
-    int killer = process.signal() ? process.signal()
-                 : process.exit_status() > 128 && process.exit_status() <= 128 + 64 ? process.exit_status() - 128
-                                                                                    : 0;
-    if (killer) {
-      std::cerr << "qmhost: Scilab was killed by " << signal_name(killer) << "\n";
-      return 128 + killer;
-    }
-    if (process.exit_status() != 0) {
-      if (!o.quiet) std::cerr << "qmhost: Scilab ended with exit status " << process.exit_status() << "\n";
-      return process.exit_status();
-    }
-    return responder.failures().empty() ? 0 : 1;
-  } catch (const CaseError& e) {
-    std::cerr << "qmhost: " << e.what() << "\n";
-    return kOwnError;
+    Setup s = set_up(o);
+    return run(o, s);
   } catch (const std::exception& e) {
     std::cerr << "qmhost: " << e.what() << "\n";
     return kOwnError;
