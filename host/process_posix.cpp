@@ -60,6 +60,71 @@ bool reap(pid_t child, int& status) {
   return found;
 }
 
+// Tells the host through the pipe why Scilab did not start, and ends the child.
+[[noreturn]] void report_and_exit(int report, int error) {
+  ssize_t ignored = write(report, &error, sizeof error);
+  (void)ignored;
+  _exit(127);
+}
+
+// Starts Scilab in cwd with qmhost's own signal mask; a failed fork, chdir or exec is reported
+// through the pipe, which a successful exec closes.
+pid_t start_scilab(char* const* args, const std::string& cwd, int report, const sigset_t& original) {
+  pid_t scilab = fork();
+  if (scilab == 0) {
+    sigprocmask(SIG_SETMASK, &original, nullptr);
+    if (chdir(cwd.c_str()) == 0) execv(args[0], args);
+    report_and_exit(report, errno);
+  }
+  if (scilab < 0) report_and_exit(report, errno);
+  close(report);
+  return scilab;
+}
+
+// Waits until Scilab has ended or qmhost asks for the end (SIGTERM); true when Scilab was reaped,
+// with its wait status.
+bool wait_for_end(pid_t scilab, const sigset_t& waited, int& status) {
+  bool ended = false;
+  for (bool stop = false; !ended && !stop;) {
+    int signal = sigwaitinfo(&waited, nullptr);
+    stop = signal == SIGTERM;
+    ended = reap(scilab, status);
+  }
+  return ended;
+}
+
+// Ends everything below the keeper, politely and after the grace period by force, and reaps it;
+// true when Scilab was among the reaped, with its wait status.
+bool end_all(pid_t scilab, int& status) {
+  bool ended = false;
+  signal_descendants(getpid(), SIGTERM);
+  for (auto end = std::chrono::steady_clock::now() + kGrace;
+       !descendants(getpid()).empty() && std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ended = reap(scilab, status) || ended;
+  }
+  signal_descendants(getpid(), SIGKILL);
+  int got_status;
+  for (pid_t got; (got = wait(&got_status)) > 0 || errno == EINTR;)
+    if (got == scilab) ended = true, status = got_status;
+  return ended;
+}
+
+// Ends as Scilab ended: by its signal (without a core file of the keeper's own), or with its exit status.
+[[noreturn]] void end_as(int status) {
+  if (WIFSIGNALED(status)) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    ::signal(WTERMSIG(status), SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, WTERMSIG(status));
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    raise(WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
 // The keeper: the process between qmhost and Scilab. scilab-cli is a shell script that runs the
 // interpreter as its child, and a script can start more; as their subreaper the keeper holds the
 // whole tree, so it can end all of it when qmhost asks (SIGTERM), when qmhost dies however it dies
@@ -73,53 +138,12 @@ bool reap(pid_t child, int& status) {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != host) _exit(127);  // qmhost died before the line above
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  pid_t scilab = fork();
-  if (scilab == 0) {
-    sigprocmask(SIG_SETMASK, &original, nullptr);
-    int error = 0;
-    if (chdir(cwd.c_str()) != 0) error = errno;
-    else execv(args[0], args), error = errno;
-    ssize_t ignored = write(report, &error, sizeof error);
-    (void)ignored;
-    _exit(127);
-  }
-  if (scilab < 0) {
-    int error = errno;
-    ssize_t ignored = write(report, &error, sizeof error);
-    (void)ignored;
-    _exit(127);
-  }
-  close(report);
-
+  pid_t scilab = start_scilab(args, cwd, report, original);
   int status = 0;
-  bool ended = false;
-  for (bool stop = false; !ended && !stop;) {
-    int signal = sigwaitinfo(&waited, nullptr);
-    stop = signal == SIGTERM;
-    ended = reap(scilab, status);
-  }
-  signal_descendants(getpid(), SIGTERM);
-  for (auto end = std::chrono::steady_clock::now() + kGrace;
-       !descendants(getpid()).empty() && std::chrono::steady_clock::now() < end;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ended = reap(scilab, status) || ended;
-  }
-  signal_descendants(getpid(), SIGKILL);
-  int got_status;
-  for (pid_t got; (got = wait(&got_status)) > 0 || errno == EINTR;)
-    if (got == scilab) ended = true, status = got_status;
+  bool ended = wait_for_end(scilab, waited, status);
+  ended = end_all(scilab, status) || ended;
   if (!ended) _exit(127);
-  if (WIFSIGNALED(status)) {
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    ::signal(WTERMSIG(status), SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, WTERMSIG(status));
-    sigprocmask(SIG_UNBLOCK, &one, nullptr);
-    raise(WTERMSIG(status));
-  }
-  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+  end_as(status);
 }
 
 }  // namespace
