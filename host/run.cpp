@@ -49,21 +49,26 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+double seconds(const std::string& text) {
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end || !(value > 0)) throw UsageError("--timeout needs a number of seconds above 0");
+  return value;
+}
+
 Options parse(int argc, char** argv) {
   if (argc < 2 || std::string(argv[1]) != "run") throw UsageError("expected the command \"run\"");
   Options o;
   std::vector<std::string> positional;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
-    std::string value;
-    bool inline_value = false;
+    std::optional<std::string> value;  // of --option=value
     if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
       value = arg.substr(arg.find('=') + 1);
       arg = arg.substr(0, arg.find('='));
-      inline_value = true;
     }
     auto next = [&]() -> std::string {
-      if (inline_value) return value;
+      if (value) return *value;
       if (i + 1 >= argc) throw UsageError(arg + " needs a value");
       return argv[++i];
     };
@@ -71,12 +76,8 @@ Options parse(int argc, char** argv) {
     else if (arg == "--scilab") o.scilab = next();
     else if (arg == "--library") o.library = next();
     else if (arg == "--record") o.record = next();
-    else if (arg == "--timeout") {
-      std::string text = next();
-      char* end = nullptr;
-      o.timeout = std::strtod(text.c_str(), &end);
-      if (text.empty() || *end || !(o.timeout > 0)) throw UsageError("--timeout needs a number of seconds above 0");
-    } else if (arg == "--quiet") o.quiet = true;
+    else if (arg == "--timeout") o.timeout = seconds(next());
+    else if (arg == "--quiet") o.quiet = true;
     else if (arg == "--verbose") o.verbose = true;
     else if (arg.rfind("--", 0) == 0) throw UsageError("unknown option " + arg);
     else positional.push_back(arg);
