@@ -146,6 +146,23 @@ bool end_all(pid_t scilab, int& status) {
   end_as(status);
 }
 
+// The signals the keeper waits for, blocked from before the fork.
+sigset_t keeper_signals() {
+  sigset_t waited;
+  sigemptyset(&waited);
+  for (int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&waited, signal);
+  return waited;
+}
+
+// Reads the pipe until the child's exec closes it; true when the child reported an error instead.
+bool start_failed(int report, int& error) {
+  ssize_t got;
+  do got = read(report, &error, sizeof error);
+  while (got < 0 && errno == EINTR);
+  close(report);
+  return got == sizeof error;
+}
+
 }  // namespace
 
 Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
@@ -157,9 +174,7 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
   // The child reports a failed chdir or exec through this pipe; a successful exec closes it.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(errno));
-  sigset_t waited, original;
-  sigemptyset(&waited);
-  for (int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&waited, signal);
+  sigset_t waited = keeper_signals(), original;
   sigprocmask(SIG_BLOCK, &waited, &original);
   pid_t host = getpid();
   pid_t pid = fork();
@@ -174,11 +189,7 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
   pid_ = pid;
   close(report[1]);
   int error = 0;
-  ssize_t got;
-  do got = read(report[0], &error, sizeof error);
-  while (got < 0 && errno == EINTR);
-  close(report[0]);
-  if (got == sizeof error) {
+  if (start_failed(report[0], error)) {
     int status;
     waitpid(pid_, &status, 0);
     ended_ = true;
