@@ -4,8 +4,9 @@
 # quillmere5.sci for Scilab 5),
 # the reference functions.md and a README; the Scilab 6 rows also carry Scilab's help: jar/
 # (registered by loader.sce) and the pages it was built from, help/en_US/. DIST/ itself holds
-# modscan.exe, qmhost.exe, the installer template, a README mapping each Scilab release to its folder
-# (scripts/dist/README.txt.in), VERSION, LICENSE and SHA256SUMS. The zip,
+# modscan.exe, qmhost.exe, the installer template with its rows (installer/quillmere.nsi and
+# installer/rows.nsh, written from the release table), a README mapping each Scilab release to its
+# folder (scripts/dist/README.txt.in), VERSION, LICENSE and SHA256SUMS. The zip,
 # quillmere-gateway-<version>.zip, is written beside DIST.
 #   scripts/dist.sh [BUILDS [DIST]]
 # BUILDS is the folder holding one build folder per row: build/windows (made by scripts/build.sh,
@@ -85,6 +86,7 @@ done
 cp "$modscan" "$qmhost" "$dist/"
 mkdir -p "$dist/installer"
 cp installer/quillmere.nsi "$dist/installer/"
+cmake -DOUT="$dist/installer/rows.nsh" -P installer/rows_nsh.cmake
 # The top README's table: each Scilab release the rows serve, in the table's order, with its folder
 # for each word size.
 order=()

@@ -73,7 +73,7 @@ class Dist(unittest.TestCase):
 
     def test_layout(self):
         expected = {"README.txt", "VERSION", "LICENSE", "SHA256SUMS", "modscan.exe", "qmhost.exe",
-                    "installer/quillmere.nsi"}
+                    "installer/quillmere.nsi", "installer/rows.nsh"}
         for row, (files, _, _) in ROWS.items():
             expected |= {row + "/" + name for name in files}
             if files is SCILAB6:
