@@ -14,14 +14,12 @@
 #include <cstring>
 #include <string>
 
-#include "channel/catalogue.h"
-#include "channel/channel.h"
+#include "bench/channel_call.h"
 #include "host/host_channel.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::int32_t kCompounds = 10;
 
 // Work that keeps the CPU busy, as a host computing or a script working does.
 void work(int us) {
@@ -30,19 +28,13 @@ void work(int us) {
   }
 }
 
-bool never_retry(const char*, const char*) { return false; }
-
 int library(const std::string& id_path, int calls, int script_us, int out) {
   qm::Channel ch;
   qm::set_up(ch, id_path.c_str());
   if (!ch.init_error.empty()) return 1;
   auto start = Clock::now();
   for (int i = 0; i < calls; ++i) {
-    qm::Reals values;
-    if (!qm::request::t_dependent_property(ch.mailbox(), "vapourPressure", 300) ||
-        !qm::call(ch, qm::Waiting{10000, never_retry}) ||
-        qm::reply::reals(ch.mailbox(), kCompounds, values) != qm::Parse::ok)
-      return 2;
+    if (!bench::library_call(ch, 300)) return 2;
     work(script_us);
   }
   double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
@@ -54,9 +46,7 @@ int host(qm::host::HostChannel& channel, int calls, int host_us) {
   for (int i = 0; i < calls; ++i) {
     if (channel.wait_request(10000) != qm::os::Wait::signalled) return 1;
     work(host_us);
-    qm::Writer w(mb.base, mb.size);
-    w.i32(0);
-    for (int c = 0; c < kCompounds; ++c) w.real(1000.0 + c);
+    bench::write_reply(mb);
     channel.send_reply();
   }
   return 0;

@@ -12,16 +12,12 @@
 #include <filesystem>
 #include <string>
 
-#include "channel/catalogue.h"
-#include "channel/channel.h"
+#include "bench/channel_call.h"
 #include "host/host_channel.h"
 
 namespace {
 
 constexpr int kCalls = 50000;
-constexpr std::int32_t kCompounds = 10;
-
-bool never_retry(const char*, const char*) { return false; }
 
 double microseconds_per(std::chrono::steady_clock::duration d, int n) {
   return std::chrono::duration<double, std::micro>(d).count() / n;
@@ -32,13 +28,8 @@ int library(const std::string& id_path) {
   qm::Channel ch;
   qm::set_up(ch, id_path.c_str());
   if (!ch.init_error.empty()) return 1;
-  for (int i = 0; i < kCalls; ++i) {
-    qm::Reals values;
-    if (!qm::request::t_dependent_property(ch.mailbox(), "vapourPressure", 300 + i % 50) ||
-        !qm::call(ch, qm::Waiting{10000, never_retry}) ||
-        qm::reply::reals(ch.mailbox(), kCompounds, values) != qm::Parse::ok)
-      return 2;
-  }
+  for (int i = 0; i < kCalls; ++i)
+    if (!bench::library_call(ch, 300 + i % 50)) return 2;
   return 0;
 }
 
@@ -54,9 +45,7 @@ double channel_round_trip() {
     qm::Mailbox mb = host.mailbox();
     for (int i = 0; i < kCalls; ++i) {
       if (host.wait_request(10000) != qm::os::Wait::signalled) break;
-      qm::Writer w(mb.base, mb.size);
-      w.i32(0);
-      for (int c = 0; c < kCompounds; ++c) w.real(1000.0 + c);
+      bench::write_reply(mb);
       host.send_reply();
     }
     int status = 0;
@@ -103,7 +92,7 @@ int main() {
   }
   std::printf("%d round trips between two processes\n", kCalls);
   std::printf("  bare POSIX semaphore ping-pong:                 %8.2f us per round trip\n", bare);
-  std::printf("  channel call (request 7, N = %d, reply decoded): %8.2f us per call\n", kCompounds, call);
+  std::printf("  channel call (request 7, N = %d, reply decoded): %8.2f us per call\n", bench::kCompounds, call);
   std::printf("  channel overhead over the bare ping-pong:       %8.2f us\n", call - bare);
   return 0;
 }

@@ -9,27 +9,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "channel/catalogue.h"
-#include "channel/channel.h"
+#include "bench/channel_call.h"
 #include "host/host_channel.h"
 
 namespace {
-
-constexpr std::int32_t kCompounds = 10;
-
-bool never_retry(const char*, const char*) { return false; }
 
 int library(const char* id_path, int calls) {
   qm::Channel ch;
   qm::set_up(ch, id_path);
   if (!ch.init_error.empty()) return 1;
-  for (int i = 0; i < calls; ++i) {
-    qm::Reals values;
-    if (!qm::request::t_dependent_property(ch.mailbox(), "vapourPressure", 300) ||
-        !qm::call(ch, qm::Waiting{10000, never_retry}) ||
-        qm::reply::reals(ch.mailbox(), kCompounds, values) != qm::Parse::ok)
-      return 2;
-  }
+  for (int i = 0; i < calls; ++i)
+    if (!bench::library_call(ch, 300)) return 2;
   return 0;
 }
 
@@ -75,9 +65,7 @@ int main(int argc, char** argv) {
     for (; served < calls; ++served) {
       if (served == 1) QueryPerformanceCounter(&start);  // from the first reply on: no process start-up
       if (host.wait_request(10000) != qm::os::Wait::signalled) break;
-      qm::Writer w(mb.base, mb.size);
-      w.i32(0);
-      for (int c = 0; c < kCompounds; ++c) w.real(1000.0 + c);
+      bench::write_reply(mb);
       host.send_reply();
     }
     QueryPerformanceCounter(&end);
