@@ -40,18 +40,21 @@ Entry& Entry::read(Text& arg) {
   return *this;
 }
 
-Entry& Entry::read(Integer& arg) {
-  if (!ok_) return *this;
+// Inline: built -fPIC, an ordinary member could be interposed, and GCC would call it through the PLT.
+inline bool Entry::read_scalar(int& lr) {
+  if (!ok_) return false;
   int position = next_argument();
-  ok_ = getscalar_(name_, &vstk_.top, &position, &arg.lr, name_length_);
-  if (ok_) integers_[integer_count_++] = &arg;
+  return ok_ = getscalar_(name_, &vstk_.top, &position, &lr, name_length_);
+}
+
+// An integer is read as a real scalar and converted in place with the others by convert().
+Entry& Entry::read(Integer& arg) {
+  if (read_scalar(arg.lr)) integers_[integer_count_++] = &arg;
   return *this;
 }
 
 Entry& Entry::read(Real& arg) {
-  if (!ok_) return *this;
-  int position = next_argument();
-  ok_ = getscalar_(name_, &vstk_.top, &position, &arg.lr, name_length_);
+  read_scalar(arg.lr);
   return *this;
 }
 

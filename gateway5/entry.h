@@ -79,6 +79,7 @@ class Entry {
  private:
   bool create(const Result& result, int position);
   int next_argument();
+  bool read_scalar(int& lr);  // the next argument as a real scalar (its stk index into lr)
 
   char* name_;
   unsigned long name_length_;

@@ -13,10 +13,19 @@ namespace {
 
 int one = 1;
 
-MatrixOut matrix_out(Holder rows, Holder cols, Holder data) { return {rows.i32(), cols.i32(), data.address()}; }
 TextOut text_out(Holder chars, Holder length) { return {chars.chars(), length.i32()}; }
 
 Specification specification(const Text& name, const Real& value) { return {name.chars, value.value()}; }
+
+// The holders of a real matrix result: its dimensions and its values' address.
+struct MatrixHolders {
+  Holder rows, cols, data;
+
+  explicit MatrixHolders(Entry& e) : rows(e.holder()), cols(e.holder()), data(e.holder()) {}
+
+  MatrixOut out() const { return {rows.i32(), cols.i32(), data.address()}; }
+  Result result() const { return Result::reals(rows.i32(), cols.i32(), data); }
+};
 
 int qm_set_num_comps() {
   Entry e("qmSetNumComps", 1, 1);
@@ -32,11 +41,11 @@ int get_feed_prop() {
   Integer feed;
   Text property;
   if (!e.read(feed).read(property).convert()) return 0;
-  Holder rows = e.holder(), cols = e.holder(), data = e.holder();
+  MatrixHolders values(e);
   if (!e.ok()) return 0;
-  feed_property(feed.value(), property.chars, matrix_out(rows, cols, data));
+  feed_property(feed.value(), property.chars, values.out());
   if (Entry::raised()) return 0;
-  e.give({Result::reals(rows.i32(), cols.i32(), data)});
+  e.give({values.result()});
   return 0;
 }
 
@@ -55,15 +64,19 @@ int set_product() {
   return 0;
 }
 
-int qm_report() {
-  Entry e("qmReport", 1, 1);
+// qmReport and qmLogMessage: one text in, nothing out.
+template <void (*operation)(const char*)>
+int text_in(const char* name) {
+  Entry e(name, 1, 1);
   Text text;
   if (!e.read(text).convert()) return 0;
-  report(text.chars);
+  operation(text.chars);
   if (Entry::raised()) return 0;
   e.give_nothing();
   return 0;
 }
+
+int qm_report() { return text_in<report>("qmReport"); }
 
 int qm_get_parameter() {
   Entry e("qmGetParameter", 1, 4);
@@ -91,16 +104,20 @@ int qm_set_parameter() {
   return 0;
 }
 
-int qm_get_next_string() {
-  Entry e("qmGetNextString", 0, 1);
+// qmGetNextString and getUnitOperationName: no arguments, a text out.
+template <void (*operation)(TextOut)>
+int text_of(const char* name) {
+  Entry e(name, 0, 1);
   if (!e.convert()) return 0;
   Holder chars = e.pointer_holder(), length = e.holder();
   if (!e.ok()) return 0;
-  next_string(text_out(chars, length));
+  operation(text_out(chars, length));
   if (Entry::raised()) return 0;
   e.give({Result::text(length.i32(), chars)});
   return 0;
 }
+
+int qm_get_next_string() { return text_of<next_string>("qmGetNextString"); }
 
 int qm_get_comp_constant() {
   Entry e("qmGetCompConstant", 1, 3);
@@ -121,11 +138,11 @@ int state_property(const char* name) {
   Text property;
   Real state;
   if (!e.read(property).read(state).convert()) return 0;
-  Holder rows = e.holder(), cols = e.holder(), data = e.holder();
+  MatrixHolders values(e);
   if (!e.ok()) return 0;
-  operation(property.chars, state.value(), matrix_out(rows, cols, data));
+  operation(property.chars, state.value(), values.out());
   if (Entry::raised()) return 0;
-  e.give({Result::reals(rows.i32(), cols.i32(), data)});
+  e.give({values.result()});
   return 0;
 }
 
@@ -138,12 +155,11 @@ int get_single_phase_property() {
   Real a, b;
   Vector composition;
   if (!e.read(property).read(phase).read(a).read(b).read(composition).convert()) return 0;
-  Holder rows = e.holder(), cols = e.holder(), data = e.holder();
+  MatrixHolders values(e);
   if (!e.ok()) return 0;
-  single_phase_property(property.chars, phase.chars, a.value(), b.value(), composition.span(),
-                        matrix_out(rows, cols, data));
+  single_phase_property(property.chars, phase.chars, a.value(), b.value(), composition.span(), values.out());
   if (Entry::raised()) return 0;
-  e.give({Result::reals(rows.i32(), cols.i32(), data)});
+  e.give({values.result()});
   return 0;
 }
 
@@ -154,18 +170,18 @@ int get_two_phase_property() {
   Vector composition1, composition2;
   if (!e.read(property).read(phase1).read(phase2).read(a).read(b).read(composition1).read(composition2).convert())
     return 0;
-  Holder rows1 = e.holder(), cols1 = e.holder(), data1 = e.holder();
-  Holder rows2 = e.holder(), cols2 = e.holder(), data2 = e.holder();
+  MatrixHolders first(e);
+  MatrixHolders second(e);
   if (!e.ok()) return 0;
   two_phase_property(property.chars, phase1.chars, phase2.chars, a.value(), b.value(), composition1.span(),
-                     composition2.span(), matrix_out(rows1, cols1, data1), matrix_out(rows2, cols2, data2));
+                     composition2.span(), first.out(), second.out());
   if (Entry::raised()) return 0;
   // A second result asked of a one-block reply would be made from nothing.
-  if (com_.lhs == 2 && *rows2.i32() < 0) {
+  if (com_.lhs == 2 && *second.rows.i32() < 0) {
     raise("Internal error: reply has one result only");
     return 0;
   }
-  e.give({Result::reals(rows1.i32(), cols1.i32(), data1), Result::reals(rows2.i32(), cols2.i32(), data2)});
+  e.give({first.result(), second.result()});
   return 0;
 }
 
@@ -182,16 +198,7 @@ int get_property_unit_of_measure() {
   return 0;
 }
 
-int get_unit_operation_name() {
-  Entry e("getUnitOperationName", 0, 1);
-  if (!e.convert()) return 0;
-  Holder chars = e.pointer_holder(), length = e.holder();
-  if (!e.ok()) return 0;
-  unit_operation_name(text_out(chars, length));
-  if (Entry::raised()) return 0;
-  e.give({Result::text(length.i32(), chars)});
-  return 0;
-}
+int get_unit_operation_name() { return text_of<unit_operation_name>("getUnitOperationName"); }
 
 // getNumberOfFeeds and getNumberOfProducts: no arguments, a count as a real.
 template <void (*operation)(int*)>
@@ -269,15 +276,7 @@ int get_equilibrium_property() {
 }
 
 #ifdef QM_SCILAB5_LOG_MESSAGE
-int qm_log_message() {
-  Entry e("qmLogMessage", 1, 1);
-  Text text;
-  if (!e.read(text).convert()) return 0;
-  log_message(text.chars);
-  if (Entry::raised()) return 0;
-  e.give_nothing();
-  return 0;
-}
+int qm_log_message() { return text_in<log_message>("qmLogMessage"); }
 #endif
 
 // In interface order: the position of each entry is the position of its name in the loader's list.
