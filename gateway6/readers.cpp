@@ -134,17 +134,23 @@ bool double_scalar(const Call& c, int* addr, int pos, double& out) {
   return true;
 }
 
+// The string matrix at pos and its dimensions, or the type error that names what was expected.
+// Inline: it is on every string argument's path, and GCC would otherwise call it out of line.
+inline bool string_matrix(const Call& c, int pos, const char* expected, int*& addr, int& rows, int& cols) {
+  if (!address(c, pos, addr)) return false;
+  if (!isStringType(c.ctx, addr)) {
+    Scierror(999, "%s: wrong type for input argument %d: %s was expected\n", c.name, pos, expected);
+    return false;
+  }
+  return !api_failed(getVarDimension(c.ctx, addr, &rows, &cols));
+}
+
 }  // namespace
 
 bool read_string(const Call& c, int pos, std::string_view& out) {
   int* addr = nullptr;
-  if (!address(c, pos, addr)) return false;
-  if (!isStringType(c.ctx, addr)) {
-    Scierror(999, "%s: wrong type for input argument %d: a string was expected\n", c.name, pos);
-    return false;
-  }
   int rows = 0, cols = 0;
-  if (api_failed(getVarDimension(c.ctx, addr, &rows, &cols))) return false;
+  if (!string_matrix(c, pos, "a string", addr, rows, cols)) return false;
   if (!is_scalar(c, addr, rows, cols)) {
     Scierror(999, "%s: expected string for argument %d\n", c.name, pos);
     return false;
@@ -210,13 +216,8 @@ bool read_string_vector(const Call& c, int pos, std::vector<std::string>& out) {
 
 bool read_string_lines(const Call& c, int pos, std::vector<std::string>& out) {
   int* addr = nullptr;
-  if (!address(c, pos, addr)) return false;
-  if (!isStringType(c.ctx, addr)) {
-    Scierror(999, "%s: wrong type for input argument %d: a string vector was expected\n", c.name, pos);
-    return false;
-  }
   int rows = 0, cols = 0;
-  if (api_failed(getVarDimension(c.ctx, addr, &rows, &cols))) return false;
+  if (!string_matrix(c, pos, "a string vector", addr, rows, cols)) return false;
   if (!is_vector(c, addr, rows, cols)) {
     Scierror(999, "%s: expected vector string for argument %d\n", c.name, pos);
     return false;
