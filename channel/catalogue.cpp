@@ -48,6 +48,17 @@ std::uint64_t block_size(Block block, std::int32_t n) {
   return 0;
 }
 
+void write_value(Writer& w, const ParameterValue& value) {
+  w.i32(value.type);
+  switch (value.type) {
+    case kReal: w.real(value.real); break;
+    case kInteger:
+    case kBoolean: w.i32(value.integer); break;
+    case kText: w.text(value.text); break;
+    default: break;  // the type alone travels
+  }
+}
+
 const char* request_name(std::int32_t code) {
   static const char* const names[] = {
       "feed property", "set product", "report", "get parameter", "set parameter", "compound constant",
@@ -97,14 +108,7 @@ bool set_parameter(Mailbox mb, std::string_view name, const ParameterValue& valu
   return put(mb, [&](Writer& w) {
     w.i32(kSetParameter);
     w.text(name);
-    w.i32(value.type);
-    switch (value.type) {
-      case kReal: w.real(value.real); break;
-      case kInteger:
-      case kBoolean: w.i32(value.integer); break;
-      case kText: w.text(value.text); break;
-      default: break;  // the host is told the type alone
-    }
+    write_value(w, value);
   });
 }
 

@@ -47,6 +47,10 @@ struct ParameterValue {
   std::string_view text;
 };
 
+// Writes a parameter value as the set-parameter request and the get-parameter reply both carry it:
+// the value type, then the field that the type names; a type outside the table travels alone.
+void write_value(Writer& w, const ParameterValue& value);
+
 // A specification: the name and value of one of the two quantities that fix an equilibrium.
 struct Specification {
   std::string_view name;
