@@ -58,52 +58,16 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
   Mailbox mb = channel_.mailbox();
   const std::int32_t n = responder_.scenario().n;
   ++seq_;
-
   std::string error;
-  if (!decode_request(mb, n, request_, error)) {
-    ++counts_[0];
-    Json line;
-    if (record_) {
-      line["seq"] = seq_;
-      line["code"] = request_.code;
-      line["request"] = request_name(request_.code);
-      line["bytes"] = hex(mb.base, std::min(mb.size, kUndecodedBytes));  // before the reply overwrites them
-      line["status"] = 1;
-      line["error"] = error;
-    }
-    std::string text = "qmhost: " + error;
-    leftover_.cleared_all(mb, reply::error(mb, 1, text));
-    responder_.failed(seq_, 0, text);
-    // Recorded before the reply goes, so that a script reading the record after its call finds it.
-    if (record_) *record_ << dump(line) << std::endl;
-    channel_.send_reply();
-    if (trace_) *trace_ << "qmhost: #" << seq_ << " " << error << std::endl;
-    return;
-  }
+  if (!decode_request(mb, n, request_, error)) return refuse(mb, error);
   ++counts_[request_.code];
-  const bool recording = record_ || trace_;
-  Json line;
   std::string bytes;
   if (record_) bytes = hex(mb.base, request_.length);  // before the reply overwrites them
-
-  // Before anything is written over the request. Bytes after a request without a composition say
-  // nothing of the compound count: the library laid out a request it did not send (a report whose
-  // file could not be written), and they are cleared the slow way.
-  const bool leftover = !leftover_seen_ && leftover_.after(mb, request_.length);
-  const bool unsent = leftover && !carries_composition(request_);
-  leftover_seen_ = leftover_seen_ || (leftover && !unsent);
-  responder_.inspect(seq_, request_, leftover && !unsent);
+  const bool unsent = look_at(mb);
   Answer answer = responder_.answer(request_);
-  Json fields;
-  if (recording) fields = fields_json(request_);  // while the request still lies in the mailbox
-  if (record_) {
-    line = Json::object();
-    line["seq"] = seq_;
-    line["code"] = request_.code;
-    line["request"] = request_name(request_.code);
-    line["fields"] = fields;
-    line["bytes"] = std::move(bytes);
-  }
+  Json fields, line;
+  if (record_ || trace_) fields = fields_json(request_);  // while the request still lies in the mailbox
+  if (record_) line = record_line(fields, std::move(bytes));
   if (answer.delay > 0 && !pause(answer.delay, keep_going, slice_ms)) {
     if (record_) {
       line["status"] = nullptr;
@@ -112,22 +76,13 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
     }
     return;
   }
-  std::size_t reply_end = 0;
-  if (answer.status == 0 && !write_reply(mb, answer.reply, error, &reply_end)) {
-    answer.status = 1;
-    answer.text = "qmhost: cannot answer " + std::string(request_name(request_.code)) + ": " + error;
-  }
-  if (answer.status != 0) {
-    reply_end = reply::error(mb, answer.status, answer.text);
-    responder_.failed(seq_, request_.code, answer.text);
-  }
+  const std::size_t reply_end = write_answer(mb, answer);
   // Only what this request and the previous reply used is cleared. Once a request was longer than
   // read, the verdict is in and the rest of the run is neither cleared nor looked at.
   if (unsent) leftover_.cleared_all(mb, reply_end);
   else if (!leftover_seen_) leftover_.cleared(mb, reply_end, request_.length);
-
   Json reply;
-  if (recording && answer.status == 0) reply = decode_reply(mb, request_.code, n);
+  if ((record_ || trace_) && answer.status == 0) reply = decode_reply(mb, request_.code, n);
   if (record_) {
     line["status"] = answer.status;
     if (answer.status == 0) line["reply"] = reply;
@@ -135,12 +90,70 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
     *record_ << dump(line) << std::endl;
   }
   channel_.send_reply();
+  if (trace_) trace_answer(fields, answer, reply);
+}
 
-  if (trace_) {
-    *trace_ << "qmhost: #" << seq_ << " " << request_name(request_.code) << " " << dump(fields) << " -> ";
-    if (answer.status == 0) *trace_ << dump(reply) << std::endl;
-    else *trace_ << "status " << answer.status << ": " << answer.text << std::endl;
+void Server::refuse(Mailbox mb, const std::string& error) {
+  ++counts_[0];
+  Json line;
+  if (record_) {
+    line["seq"] = seq_;
+    line["code"] = request_.code;
+    line["request"] = request_name(request_.code);
+    line["bytes"] = hex(mb.base, std::min(mb.size, kUndecodedBytes));  // before the reply overwrites them
+    line["status"] = 1;
+    line["error"] = error;
   }
+  std::string text = "qmhost: " + error;
+  leftover_.cleared_all(mb, reply::error(mb, 1, text));
+  responder_.failed(seq_, 0, text);
+  // Recorded before the reply goes, so that a script reading the record after its call finds it.
+  if (record_) *record_ << dump(line) << std::endl;
+  channel_.send_reply();
+  if (trace_) *trace_ << "qmhost: #" << seq_ << " " << error << std::endl;
+}
+
+// Before anything is written over the request. Bytes after a request without a composition say
+// nothing of the compound count: the library laid out a request it did not send (a report whose
+// file could not be written), and they are cleared the slow way. True for such a request.
+bool Server::look_at(Mailbox mb) {
+  const bool leftover = !leftover_seen_ && leftover_.after(mb, request_.length);
+  const bool unsent = leftover && !carries_composition(request_);
+  leftover_seen_ = leftover_seen_ || (leftover && !unsent);
+  responder_.inspect(seq_, request_, leftover && !unsent);
+  return unsent;
+}
+
+Json Server::record_line(const Json& fields, std::string bytes) const {
+  Json line = Json::object();
+  line["seq"] = seq_;
+  line["code"] = request_.code;
+  line["request"] = request_name(request_.code);
+  line["fields"] = fields;
+  line["bytes"] = std::move(bytes);
+  return line;
+}
+
+// Writes the answer's reply, or its error (also when the reply cannot be written); returns where
+// the reply ends.
+std::size_t Server::write_answer(Mailbox mb, Answer& answer) {
+  std::size_t end = 0;
+  std::string error;
+  if (answer.status == 0 && !write_reply(mb, answer.reply, error, &end)) {
+    answer.status = 1;
+    answer.text = "qmhost: cannot answer " + std::string(request_name(request_.code)) + ": " + error;
+  }
+  if (answer.status != 0) {
+    end = reply::error(mb, answer.status, answer.text);
+    responder_.failed(seq_, request_.code, answer.text);
+  }
+  return end;
+}
+
+void Server::trace_answer(const Json& fields, const Answer& answer, const Json& reply) {
+  *trace_ << "qmhost: #" << seq_ << " " << request_name(request_.code) << " " << dump(fields) << " -> ";
+  if (answer.status == 0) *trace_ << dump(reply) << std::endl;
+  else *trace_ << "status " << answer.status << ": " << answer.text << std::endl;
 }
 
 }  // namespace qm::host

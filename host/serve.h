@@ -30,6 +30,11 @@ class Server {
 
  private:
   void serve_one(const std::function<bool()>& keep_going, std::uint32_t slice_ms);
+  void refuse(Mailbox mb, const std::string& error);  // a request that could not be decoded
+  bool look_at(Mailbox mb);
+  Json record_line(const Json& fields, std::string bytes) const;
+  std::size_t write_answer(Mailbox mb, Answer& answer);
+  void trace_answer(const Json& fields, const Answer& answer, const Json& reply);
 
   HostChannel& channel_;
   Responder& responder_;
