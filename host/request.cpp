@@ -1,6 +1,7 @@
 #include "host/request.h"
 
 #include "channel/catalogue.h"
+#include "host/kinds.h"
 
 namespace qm::host {
 
@@ -28,14 +29,33 @@ class Fields {
     Field& f = add(name, Field::Kind::text);
     if (!r_.text(f.text)) fail(name);
   }
-  void specifications() {
-    real("first specification value");
-    real("second specification value");
-    text("first specification name");
-    text("second specification name");
+  // The form that the value type just read names; a type outside the table (or one that could not
+  // be read) travels alone.
+  void value(const char* name) {
+    switch (ok() ? out_.fields[out_.count - 1].integer : -1) {
+      case kReal: real(name); break;
+      case kInteger:
+      case kBoolean: i32(name); break;
+      case kText: text(name); break;
+      default: break;
+    }
   }
-  // The value type just read, if any.
-  std::int32_t last_int() const { return ok() ? out_.fields[out_.count - 1].integer : -1; }
+  // One field of a kind's layout (the specifications are four).
+  void read(const FieldLayout& field, std::int32_t n) {
+    switch (field.read) {
+      case Read::i32: i32(field.name); break;
+      case Read::real: real(field.name); break;
+      case Read::text: text(field.name); break;
+      case Read::composition: reals(field.name, n); break;
+      case Read::value: value(field.name); break;
+      case Read::specifications:
+        real("first specification value");
+        real("second specification value");
+        text("first specification name");
+        text("second specification name");
+        break;
+    }
+  }
 
   bool ok() const { return failed_ == nullptr; }
   const char* failed() const { return failed_; }
@@ -88,74 +108,15 @@ bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error
     error = "the mailbox is too small to hold a request code";
     return false;
   }
+  const RequestKind* kind = request_kind(out.code);
+  if (!kind) {
+    error = "unknown request code " + std::to_string(out.code);
+    return false;
+  }
   Fields f(mb, out);
-  switch (out.code) {
-    case kFeedProperty:
-      f.i32("feed number");
-      f.text("property name");
-      break;
-    case kSetProduct:
-      f.i32("product number");
-      f.real("argument 2");
-      f.reals("composition", n);
-      f.specifications();
-      break;
-    case kReport: f.text("report text"); break;
-    case kGetParameter: f.text("parameter name"); break;
-    case kSetParameter:
-      f.text("parameter name");
-      f.i32("value type");
-      switch (f.last_int()) {
-        case kReal: f.real("value"); break;
-        case kInteger:
-        case kBoolean: f.i32("value"); break;
-        case kText: f.text("value"); break;
-        default: break;  // the type alone travels
-      }
-      break;
-    case kCompoundConstant: f.text("constant name"); break;
-    case kTDependentProperty:
-      f.real("temperature");
-      f.text("property name");
-      break;
-    case kPDependentProperty:
-      f.real("pressure");
-      f.text("property name");
-      break;
-    case kSinglePhaseProperty:
-      f.real("argument 3");
-      f.real("argument 4");
-      f.reals("composition", n);
-      f.text("property name");
-      f.text("phase label");
-      break;
-    case kTwoPhaseProperty:
-      f.real("argument 4");
-      f.real("argument 5");
-      f.reals("first composition", n);
-      f.reals("second composition", n);
-      f.text("property name");
-      f.text("first phase label");
-      f.text("second phase label");
-      break;
-    case kUnitOfMeasure: f.text("property name"); break;
-    case kUnitOperationName:
-    case kNumberOfFeeds:
-    case kNumberOfProducts: break;
-    case kFeedEquilibrium: f.i32("feed number"); break;
-    case kEquilibrium:
-      f.reals("composition", n);
-      f.specifications();
-      break;
-    case kEquilibriumProperty:
-      f.reals("composition", n);
-      f.specifications();
-      f.text("property name");
-      break;
-    case kLogMessage: f.text("message"); break;
-    default:
-      error = "unknown request code " + std::to_string(out.code);
-      return false;
+  for (const FieldLayout& field : kind->fields) {
+    if (!field.name) break;
+    f.read(field, n);
   }
   if (!f.ok()) {
     error = std::string("request ") + std::to_string(out.code) + " (" + request_name(out.code) + "): field '" +
@@ -199,26 +160,8 @@ bool field_equals(const Request& request, const std::string& name, const Json& v
 }
 
 const char* function_name(std::int32_t code) {
-  static const char* const kNames[] = {"?",
-                                       "getFeedProp",
-                                       "setProduct",
-                                       "setReport",
-                                       "getParameter",
-                                       "setParameter",
-                                       "getCompoundConstant",
-                                       "getTDependentProperty",
-                                       "getPDependentProperty",
-                                       "getSinglePhaseProperty",
-                                       "getTwoPhaseProperty",
-                                       "getPropertyUnitOfMeasure",
-                                       "getUnitOperationName",
-                                       "getNumberOfFeeds",
-                                       "getNumberOfProducts",
-                                       "getFeedEquilibrium",
-                                       "getEquilibrium",
-                                       "getEquilibriumProperty",
-                                       "logMessage"};
-  return code >= 1 && code <= 18 ? kNames[code] : kNames[0];
+  const RequestKind* kind = request_kind(code);
+  return kind ? kind->function : "?";
 }
 
 std::string hex(const unsigned char* bytes, std::size_t count) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/case_file.h"
+#include "host/kinds.h"
 #include "host/reply.h"
 #include "host/request.h"
 #include "host/sample.h"
@@ -95,10 +96,37 @@ class Responder {
   const std::vector<std::string>& failures() const { return failures_; }
 
  private:
-  void take_effects(const Request& request);  // of a request answered with status 0
+  // The request kinds' rows name the answers and effects below.
+  friend const RequestKind* request_kind(std::int32_t code);
+
   Answer from_case(const Request& request);
   Answer from_strict(const Request& request);
   Answer missing(const std::string& what) const;
+  Answer failure(std::string text) const;
+
+  // One answer from the case's data per request kind (host/answers.cpp).
+  Answer feed_property(const Request& request);
+  Answer set_product(const Request& request);
+  Answer acknowledge(const Request& request);
+  Answer get_parameter(const Request& request);
+  Answer set_parameter(const Request& request);
+  Answer compound_constant(const Request& request);
+  Answer t_dependent_property(const Request& request);
+  Answer p_dependent_property(const Request& request);
+  Answer state_property(const Request& request, const char* state, const ByName<Curve>& curves);
+  Answer single_phase_property(const Request& request);
+  Answer two_phase_property(const Request& request);
+  Answer unit_of_measure(const Request& request);
+  Answer unit_operation_name(const Request& request);
+  Answer number_of_feeds(const Request& request);
+  Answer number_of_products(const Request& request);
+  Answer feed_equilibrium(const Request& request);
+  Answer equilibrium(const Request& request);
+  Answer equilibrium_property(const Request& request);
+  // What a request answered with status 0 did, kept for the summary.
+  void keep_product(const Request& request);
+  void keep_report(const Request& request);
+  void keep_log(const Request& request);
 
   Case case_;
   std::string workdir_;

@@ -1,0 +1,275 @@
+// The responder's answers from the case's data, one per request kind, and what the requests that
+// change the unit operation leave for the summary. The request kinds' table picks them by code.
+#include <algorithm>
+#include <cmath>
+
+#include "channel/catalogue.h"
+#include "host/format.h"
+#include "host/responder.h"
+
+namespace qm::host {
+
+namespace {
+
+std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+const char* type_name(std::int32_t type) {
+  switch (type) {
+    case kReal: return "a real";
+    case kInteger: return "an integer";
+    case kBoolean: return "a boolean";
+    case kText: return "a text";
+    default: return "an unknown value type";
+  }
+}
+
+// Where x lies in a curve's table: the row, or the two rows and the fraction between them; false
+// outside the table.
+bool locate(const Curve& curve, double x, Reply& out) {
+  if (curve.at.empty()) {
+    out.kind = Reply::Kind::row;
+    out.row = &curve.values.front();
+    return true;
+  }
+  if (!(x >= curve.at.front() && x <= curve.at.back())) return false;
+  std::size_t i = 1;
+  while (i < curve.at.size() && curve.at[i] < x) ++i;
+  if (i == curve.at.size() || curve.at[i - 1] == x) {
+    out.kind = Reply::Kind::row;
+    out.row = &curve.values[i - 1];
+    return true;
+  }
+  out.kind = Reply::Kind::interpolated;
+  out.row = &curve.values[i - 1];
+  out.next = &curve.values[i];
+  out.t = (x - curve.at[i - 1]) / (curve.at[i] - curve.at[i - 1]);
+  return true;
+}
+
+bool close(double a, double b) { return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); }
+
+Answer replied(const Reply& reply) {
+  Answer a;
+  a.reply = reply;
+  return a;
+}
+Answer count_reply(std::int32_t count) {
+  Answer a;
+  a.reply.kind = Reply::Kind::count;
+  a.reply.count = count;
+  return a;
+}
+Answer text_reply(std::string_view text) {
+  Answer a;
+  a.reply.kind = Reply::Kind::text;
+  a.reply.text = text;
+  return a;
+}
+
+// The two specifications of an equilibrium request, and which of the case's entries they pick.
+struct Specifications {
+  std::string_view names[2];
+  double values[2];
+
+  explicit Specifications(const Request& r)
+      : names{r.text("first specification name"), r.text("second specification name")},
+        values{r.real("first specification value"), r.real("second specification value")} {}
+
+  bool pick(const EquilibriumEntry& e) const {
+    if (e.names[0] != names[0] || e.names[1] != names[1]) return false;
+    return !e.values || (close((*e.values)[0], values[0]) && close((*e.values)[1], values[1]));
+  }
+  std::string describe() const {
+    return "specifications " + in_quotes(names[0]) + " = " + number(values[0]) + " and " + in_quotes(names[1]) +
+           " = " + number(values[1]);
+  }
+};
+
+}  // namespace
+
+Answer Responder::feed_property(const Request& request) {
+  auto feed = request.integer("feed number");
+  auto property = request.text("property name");
+  auto it = case_.feeds.find(feed);
+  if (it == case_.feeds.end()) return missing("feed " + std::to_string(feed));
+  auto value = it->second.find(property);
+  if (value == it->second.end())
+    return missing("value for feed " + std::to_string(feed) + " property " + in_quotes(property));
+  return replied(Reply::of(value->second.reply));
+}
+
+Answer Responder::set_product(const Request& request) {
+  auto product = request.integer("product number");
+  if (!case_.product_count || (product >= 1 && product <= *case_.product_count)) return Answer{};
+  return failure("product " + std::to_string(product) + " does not exist: the unit operation has " +
+                 std::to_string(*case_.product_count) + " product(s) (" + case_.file + ")");
+}
+
+// Reports and log messages only leave something for the summary.
+Answer Responder::acknowledge(const Request&) { return Answer{}; }
+
+Answer Responder::get_parameter(const Request& request) {
+  auto name = request.text("parameter name");
+  auto it = case_.parameters.find(name);
+  if (it == case_.parameters.end()) return missing("parameter " + in_quotes(name));
+  Answer a;
+  a.reply.kind = Reply::Kind::parameter;
+  a.reply.parameter = &it->second;
+  return a;
+}
+
+Answer Responder::set_parameter(const Request& request) {
+  auto name = request.text("parameter name");
+  auto type = request.integer("value type");
+  auto it = case_.parameters.find(name);
+  if (it == case_.parameters.end()) return missing("parameter " + in_quotes(name));
+  CaseParameter& p = it->second;
+  if (p.type != type || type < kReal || type > kText)
+    return failure("parameter " + in_quotes(name) + " is " + type_name(p.type) + "; setParameter gave " +
+                   type_name(type));
+  ++write_counts_[it->first];
+  ParameterWrite& w = writes_.add();
+  w.name = it->first;
+  w.before = p;
+  switch (type) {
+    case kReal: p.real = request.real("value"); break;
+    case kInteger:
+    case kBoolean: p.integer = request.integer("value"); break;
+    case kText: p.text = request.text("value"); break;
+  }
+  w.after = p;
+  return Answer{};
+}
+
+Answer Responder::compound_constant(const Request& request) {
+  auto name = request.text("constant name");
+  auto it = case_.constant_replies.find(name);
+  if (it == case_.constant_replies.end()) return missing("compound constant " + in_quotes(name));
+  return replied(Reply::of(it->second));
+}
+
+Answer Responder::t_dependent_property(const Request& request) {
+  return state_property(request, "temperature", case_.t_dependent);
+}
+Answer Responder::p_dependent_property(const Request& request) {
+  return state_property(request, "pressure", case_.p_dependent);
+}
+
+// state names the request's field and the case's table ("temperature"-dependent).
+Answer Responder::state_property(const Request& request, const char* state, const ByName<Curve>& curves) {
+  auto property = request.text("property name");
+  double x = request.real(state);
+  auto it = curves.find(property);
+  if (it == curves.end()) return missing(std::string(state) + "-dependent property " + in_quotes(property));
+  Answer a;
+  if (locate(it->second, x, a.reply)) return a;
+  return failure(std::string(state) + " " + number(x) + " is outside the table of " + in_quotes(property) + " (" +
+                 number(it->second.at.front()) + " to " + number(it->second.at.back()) + ") in " + case_.file);
+}
+
+Answer Responder::single_phase_property(const Request& request) {
+  auto property = request.text("property name");
+  auto phase = request.text("phase label");
+  auto it = case_.single_phase.find(property);
+  if (it != case_.single_phase.end()) {
+    auto value = it->second.find(phase);
+    if (value != it->second.end()) return replied(Reply::of(value->second.reply));
+  }
+  return missing("single-phase property " + in_quotes(property) + " for phase " + in_quotes(phase));
+}
+
+Answer Responder::two_phase_property(const Request& request) {
+  auto property = request.text("property name");
+  auto phase1 = request.text("first phase label");
+  auto phase2 = request.text("second phase label");
+  auto it = case_.two_phase.find(property);
+  if (it != case_.two_phase.end()) {
+    auto first = it->second.find(phase1);
+    if (first != it->second.end()) {
+      auto second = first->second.find(phase2);
+      if (second != first->second.end()) return replied(Reply::of(second->second.reply));
+    }
+  }
+  return missing("two-phase property " + in_quotes(property) + " for phases " + in_quotes(phase1) + " and " +
+                 in_quotes(phase2));
+}
+
+Answer Responder::unit_of_measure(const Request& request) {
+  auto property = request.text("property name");
+  auto it = case_.units.find(property);
+  if (it == case_.units.end()) return missing("unit of measure for " + in_quotes(property));
+  return text_reply(it->second);
+}
+
+Answer Responder::unit_operation_name(const Request&) {
+  if (!case_.name) return missing("unit operation name (\"unit\": {\"name\": ...})");
+  return text_reply(*case_.name);
+}
+
+Answer Responder::number_of_feeds(const Request&) {
+  if (!case_.feed_count) return missing("number of feeds (\"unit\": {\"feeds\": ...})");
+  return count_reply(*case_.feed_count);
+}
+
+Answer Responder::number_of_products(const Request&) {
+  if (!case_.product_count) return missing("number of products (\"unit\": {\"products\": ...})");
+  return count_reply(*case_.product_count);
+}
+
+Answer Responder::feed_equilibrium(const Request& request) {
+  auto feed = request.integer("feed number");
+  auto it = case_.feed_equilibrium.find(feed);
+  if (it == case_.feed_equilibrium.end()) return missing("equilibrium for feed " + std::to_string(feed));
+  return replied(Reply::of(it->second.reply));
+}
+
+// The first of the case's entries for the specifications that holds an answer.
+Answer Responder::equilibrium(const Request& request) {
+  Specifications specs(request);
+  for (const EquilibriumEntry& e : case_.equilibrium)
+    if (e.answer && specs.pick(e)) return replied(Reply::of(e.answer->reply));
+  return missing("equilibrium for " + specs.describe());
+}
+
+Answer Responder::equilibrium_property(const Request& request) {
+  Specifications specs(request);
+  auto name = request.text("property name");
+  for (const EquilibriumEntry& e : case_.equilibrium) {
+    if (!specs.pick(e)) continue;
+    auto it = e.properties.find(name);
+    if (it == e.properties.end()) continue;
+    Answer a;
+    a.reply.kind = Reply::Kind::real;
+    a.reply.real = it->second;
+    return a;
+  }
+  return missing("equilibrium property " + in_quotes(name) + " for " + specs.describe());
+}
+
+void Responder::keep_product(const Request& request) {
+  ProductSet& p = products_[request.integer("product number")];
+  p.value = request.real("argument 2");
+  Reals composition = request.reals("composition");
+  p.composition.resize(composition.count);
+  composition.copy_to(p.composition.data());
+  p.names[0] = request.text("first specification name");
+  p.names[1] = request.text("second specification name");
+  p.values[0] = request.real("first specification value");
+  p.values[1] = request.real("second specification value");
+  ++p.times;
+}
+
+void Responder::keep_report(const Request& request) {
+  Report& r = reports_.add();
+  r.text = request.text("report text");
+  r.lines = request.report_lines;
+}
+
+void Responder::keep_log(const Request& request) {
+  std::string_view message = request.text("message");
+  for (std::size_t i = 0; i < log_found_.size(); ++i)
+    if (!log_found_[i] && message.find(case_.expect.log[i]) != std::string_view::npos) log_found_[i] = true;
+  logs_.add() = message;
+}
+
+}  // namespace qm::host

@@ -1,0 +1,55 @@
+// The request kinds: one row per request code says how qmhost reads the request, which Scilab
+// function sends it, how the case answers it and how its reply is laid out. Every part of qmhost
+// takes a kind's pieces from its row, so that adding or changing a kind is one place to look.
+#pragma once
+
+#include <cstdint>
+
+#include "channel/mailbox.h"
+#include "host/request.h"
+
+namespace qm::host {
+
+class Responder;
+struct Answer;
+
+// How a request field is read from the mailbox.
+enum class Read : std::uint8_t {
+  i32,
+  real,
+  text,
+  composition,     // N reals, N the case's compound count
+  value,           // the form that the value type just read names; nothing for a type outside the table
+  specifications,  // the two specification values, then their two names (the layout's own name is not used)
+};
+
+struct FieldLayout {
+  const char* name = nullptr;  // as the record, injections and strict mode name the field
+  Read read = Read::i32;
+};
+
+// A reply layout: writes a reply from record form into mailbox form (throwing an exception
+// with the reason when the record form does not suit it) and reads a status-0 reply back from the
+// mailbox into record form ({"malformed": true} when the catalogue's reader refuses it).
+struct ReplyLayout {
+  void (*write)(Writer& w, const Json& reply);
+  Json (*read)(Mailbox mb, std::int32_t n);
+};
+
+struct RequestKind {
+  const char* function;                       // the Scilab 6 function that sends it ("getFeedProp")
+  FieldLayout fields[Request::kMaxFields];    // in mailbox order, up to the first without a name
+  Answer (Responder::*answer)(const Request&);  // from the case's data
+  void (Responder::*effects)(const Request&);   // what a status-0 answer leaves for the summary, or null
+  const ReplyLayout* reply;
+};
+
+// The kind of a request code; null outside 1 to kLastCode.
+const RequestKind* request_kind(std::int32_t code);
+
+// The reply layouts, defined beside their writers in reply.cpp.
+namespace layout {
+extern const ReplyLayout none, shaped, parameter, constant, reals, two_phase, unit, name, count, equilibrium, real;
+}  // namespace layout
+
+}  // namespace qm::host
