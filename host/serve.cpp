@@ -69,11 +69,7 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
   if (record_ || trace_) fields = fields_json(request_);  // while the request still lies in the mailbox
   if (record_) line = record_line(fields, std::move(bytes));
   if (answer.delay > 0 && !pause(answer.delay, keep_going, slice_ms)) {
-    if (record_) {
-      line["status"] = nullptr;
-      line["error"] = "not answered: the run ended during the delay";
-      *record_ << dump(line) << std::endl;
-    }
+    if (record_) record_end(line, nullptr, "error", "not answered: the run ended during the delay");
     return;
   }
   const std::size_t reply_end = write_answer(mb, answer);
@@ -83,12 +79,8 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
   else if (!leftover_seen_) leftover_.cleared(mb, reply_end, request_.length);
   Json reply;
   if ((record_ || trace_) && answer.status == 0) reply = decode_reply(mb, request_.code, n);
-  if (record_) {
-    line["status"] = answer.status;
-    if (answer.status == 0) line["reply"] = reply;
-    else line["error"] = answer.text;
-    *record_ << dump(line) << std::endl;
-  }
+  if (record_ && answer.status == 0) record_end(line, answer.status, "reply", reply);
+  else if (record_) record_end(line, answer.status, "error", answer.text);
   channel_.send_reply();
   if (trace_) trace_answer(fields, answer, reply);
 }
@@ -132,6 +124,13 @@ Json Server::record_line(const Json& fields, std::string bytes) const {
   line["fields"] = fields;
   line["bytes"] = std::move(bytes);
   return line;
+}
+
+// Ends the request's record line with its status and its reply or error, and writes it.
+void Server::record_end(Json& line, Json status, const char* key, Json value) {
+  line["status"] = std::move(status);
+  line[key] = std::move(value);
+  *record_ << dump(line) << std::endl;
 }
 
 // Writes the answer's reply, or its error (also when the reply cannot be written); returns where

@@ -33,6 +33,7 @@ class Server {
   void refuse(Mailbox mb, const std::string& error);  // a request that could not be decoded
   bool look_at(Mailbox mb);
   Json record_line(const Json& fields, std::string bytes) const;
+  void record_end(Json& line, Json status, const char* key, Json value);
   std::size_t write_answer(Mailbox mb, Answer& answer);
   void trace_answer(const Json& fields, const Answer& answer, const Json& reply);
 
