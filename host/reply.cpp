@@ -53,6 +53,13 @@ Json list(const Reals& values) {
 
 Json malformed() { return Json{{"malformed", true}}; }
 
+// A record form of one member.
+Json with(const char* key, Json value) {
+  Json out = Json::object();
+  out[key] = std::move(value);
+  return out;
+}
+
 // One function a direction for each reply layout: from record form into the mailbox, and back.
 
 void write_none(Writer&, const Json&) {}  // nothing is read
@@ -129,10 +136,7 @@ Json read_constant(Mailbox mb, std::int32_t n) {
 void write_reals(Writer& w, const Json& reply) { reals(w, member(reply, "values"), "values"); }
 Json read_reals(Mailbox mb, std::int32_t n) {
   Reals r;
-  if (reply::reals(mb, n, r) != Parse::ok) return malformed();
-  Json out = Json::object();
-  out["values"] = list(r);
-  return out;
+  return reply::reals(mb, n, r) == Parse::ok ? with("values", list(r)) : malformed();
 }
 
 void write_two_phase(Writer& w, const Json& reply) {
@@ -158,10 +162,7 @@ Json read_two_phase(Mailbox mb, std::int32_t n) {
 // Replies of one value, the record's key naming it.
 Json read_text(Mailbox mb, const char* key) {
   std::string_view t;
-  if (reply::text(mb, t) != Parse::ok) return malformed();
-  Json out = Json::object();
-  out[key] = std::string(t);
-  return out;
+  return reply::text(mb, t) == Parse::ok ? with(key, std::string(t)) : malformed();
 }
 void write_unit(Writer& w, const Json& reply) { text(w, member(reply, "unit"), "unit"); }
 Json read_unit(Mailbox mb, std::int32_t) { return read_text(mb, "unit"); }
@@ -171,19 +172,13 @@ Json read_name(Mailbox mb, std::int32_t) { return read_text(mb, "name"); }
 void write_count(Writer& w, const Json& reply) { w.i32(integer(member(reply, "count"), "count")); }
 Json read_count(Mailbox mb, std::int32_t) {
   std::int32_t count;
-  if (reply::count(mb, count) != Parse::ok) return malformed();
-  Json out = Json::object();
-  out["count"] = count;
-  return out;
+  return reply::count(mb, count) == Parse::ok ? with("count", count) : malformed();
 }
 
 void write_real(Writer& w, const Json& reply) { w.real(number(member(reply, "value"), "value")); }
 Json read_real(Mailbox mb, std::int32_t) {
   double value;
-  if (reply::real(mb, value) != Parse::ok) return malformed();
-  Json out = Json::object();
-  out["value"] = value;
-  return out;
+  return reply::real(mb, value) == Parse::ok ? with("value", value) : malformed();
 }
 
 void write_equilibrium(Writer& w, const Json& reply) {
