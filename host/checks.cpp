@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "channel/catalogue.h"
+#include "host/kinds.h"
 
 namespace qm::host {
 
@@ -55,6 +55,37 @@ void check_real(double x, const char* field, bool misread, Findings& out) {
   else if (!std::isfinite(x)) out.add(Finding::Kind::non_finite, field, x);
 }
 
+// A composition's first value to warn of; else its sum, when far from 1.
+void check_composition(const Field& f, Findings& out) {
+  double sum = 0;
+  std::size_t before = out.count;
+  for (std::size_t k = 0; k < f.reals.count; ++k) {
+    double x = f.reals.at(k);
+    sum += x;
+    if (out.count == before) check_real(x, f.name, true, out);
+  }
+  if (out.count == before && f.reals.count > 0 && !(std::fabs(sum - 1) <= kCompositionSlack))
+    out.add(Finding::Kind::composition_sum, f.name, sum);
+}
+
+// The reals that the request's kind wants not negative, and a specification that is a pressure.
+void check_signs(const Request& request, Findings& out) {
+  auto negative = [&](const char* field, Finding::Kind kind) {
+    const Field* f = request.find(field);
+    if (f && f->real < 0) out.add(kind, f->name, f->real);
+  };
+  if (const RequestKind* kind = request_kind(request.code))
+    for (const FieldLayout& layout : kind->fields)
+      if (layout.name && layout.sign != Sign::any)
+        negative(layout.name,
+                 layout.sign == Sign::amount ? Finding::Kind::negative_amount : Finding::Kind::negative_pressure);
+  if (const Field* name = request.find("first specification name")) {
+    if (is_pressure(name->text)) negative("first specification value", Finding::Kind::negative_pressure);
+    if (is_pressure(request.text("second specification name")))
+      negative("second specification value", Finding::Kind::negative_pressure);
+  }
+}
+
 }  // namespace
 
 bool carries_composition(const Request& request) {
@@ -75,35 +106,13 @@ void check_request(const Request& request, Findings& out) {
       case Field::Kind::text:
         if (misread && not_text(f.text)) out.add(Finding::Kind::not_text, f.name, 0);
         break;
-      case Field::Kind::reals: {
+      case Field::Kind::reals:
         misread = true;
-        double sum = 0;
-        std::size_t before = out.count;
-        for (std::size_t k = 0; k < f.reals.count; ++k) {
-          double x = f.reals.at(k);
-          sum += x;
-          if (out.count == before) check_real(x, f.name, misread, out);
-        }
-        if (out.count == before && f.reals.count > 0 && !(std::fabs(sum - 1) <= kCompositionSlack))
-          out.add(Finding::Kind::composition_sum, f.name, sum);
+        check_composition(f, out);
         break;
-      }
     }
   }
-  auto negative = [&](const char* field, Finding::Kind kind) {
-    const Field* f = request.find(field);
-    if (f && f->real < 0) out.add(kind, f->name, f->real);
-  };
-  switch (request.code) {
-    case kSetProduct: negative("argument 2", Finding::Kind::negative_amount); break;
-    case kPDependentProperty: negative("pressure", Finding::Kind::negative_pressure); break;
-    default: break;
-  }
-  if (const Field* name = request.find("first specification name")) {
-    if (is_pressure(name->text)) negative("first specification value", Finding::Kind::negative_pressure);
-    if (is_pressure(request.text("second specification name")))
-      negative("second specification value", Finding::Kind::negative_pressure);
-  }
+  check_signs(request, out);
 }
 
 std::string describe(const Finding& f) {

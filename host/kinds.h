@@ -23,9 +23,13 @@ enum class Read : std::uint8_t {
   specifications,  // the two specification values, then their two names (the layout's own name is not used)
 };
 
+// A real that no unit operation wants negative, warned of when it is.
+enum class Sign : std::uint8_t { any, amount, pressure };
+
 struct FieldLayout {
   const char* name = nullptr;  // as the record, injections and strict mode name the field
   Read read = Read::i32;
+  Sign sign = Sign::any;
 };
 
 // A reply layout: writes a reply from record form into mailbox form (throwing an exception
