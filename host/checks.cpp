@@ -74,11 +74,17 @@ void check_signs(const Request& request, Findings& out) {
     const Field* f = request.find(field);
     if (f && f->real < 0) out.add(kind, f->name, f->real);
   };
-  if (const RequestKind* kind = request_kind(request.code))
-    for (const FieldLayout& layout : kind->fields)
-      if (layout.name && layout.sign != Sign::any)
-        negative(layout.name,
-                 layout.sign == Sign::amount ? Finding::Kind::negative_amount : Finding::Kind::negative_pressure);
+  // The decoder names each field with its layout's own name, so the field is found by that pointer
+  // (no text compared).
+  const RequestKind* kind = request_kind(request.code);
+  for (std::size_t l = 0; kind && l < Request::kMaxFields && kind->fields[l].name; ++l) {
+    const FieldLayout& layout = kind->fields[l];
+    if (layout.sign == Sign::any) continue;
+    for (std::size_t i = 0; i < request.count; ++i)
+      if (request.fields[i].name == layout.name && request.fields[i].real < 0)
+        out.add(layout.sign == Sign::amount ? Finding::Kind::negative_amount : Finding::Kind::negative_pressure,
+                layout.name, request.fields[i].real);
+  }
   if (const Field* name = request.find("first specification name")) {
     if (is_pressure(name->text)) negative("first specification value", Finding::Kind::negative_pressure);
     if (is_pressure(request.text("second specification name")))

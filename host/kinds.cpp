@@ -7,48 +7,46 @@
 
 namespace qm::host {
 
-const RequestKind* request_kind(std::int32_t code) {
-  using R = Responder;
-  // Indexed by code - 1; the catalogue's codes run from 1 without a gap.
-  static constexpr RequestKind kKinds[] = {
-      {"getFeedProp", {{"feed number", Read::i32}, {"property name", Read::text}},
-       &R::feed_property, nullptr, &layout::shaped},
-      {"setProduct",
-       {{"product number", Read::i32}, {"argument 2", Read::real, Sign::amount}, {"composition", Read::composition},
-        {"specifications", Read::specifications}},
-       &R::set_product, &R::keep_product, &layout::none},
-      {"setReport", {{"report text", Read::text}}, &R::acknowledge, &R::keep_report, &layout::none},
-      {"getParameter", {{"parameter name", Read::text}}, &R::get_parameter, nullptr, &layout::parameter},
-      {"setParameter", {{"parameter name", Read::text}, {"value type", Read::i32}, {"value", Read::value}},
-       &R::set_parameter, nullptr, &layout::none},
-      {"getCompoundConstant", {{"constant name", Read::text}}, &R::compound_constant, nullptr, &layout::constant},
-      {"getTDependentProperty", {{"temperature", Read::real}, {"property name", Read::text}},
-       &R::t_dependent_property, nullptr, &layout::reals},
-      {"getPDependentProperty", {{"pressure", Read::real, Sign::pressure}, {"property name", Read::text}},
-       &R::p_dependent_property, nullptr, &layout::reals},
-      {"getSinglePhaseProperty",
-       {{"argument 3", Read::real}, {"argument 4", Read::real}, {"composition", Read::composition},
-        {"property name", Read::text}, {"phase label", Read::text}},
-       &R::single_phase_property, nullptr, &layout::shaped},
-      {"getTwoPhaseProperty",
-       {{"argument 4", Read::real}, {"argument 5", Read::real}, {"first composition", Read::composition},
-        {"second composition", Read::composition}, {"property name", Read::text},
-        {"first phase label", Read::text}, {"second phase label", Read::text}},
-       &R::two_phase_property, nullptr, &layout::two_phase},
-      {"getPropertyUnitOfMeasure", {{"property name", Read::text}}, &R::unit_of_measure, nullptr, &layout::unit},
-      {"getUnitOperationName", {}, &R::unit_operation_name, nullptr, &layout::name},
-      {"getNumberOfFeeds", {}, &R::number_of_feeds, nullptr, &layout::count},
-      {"getNumberOfProducts", {}, &R::number_of_products, nullptr, &layout::count},
-      {"getFeedEquilibrium", {{"feed number", Read::i32}}, &R::feed_equilibrium, nullptr, &layout::equilibrium},
-      {"getEquilibrium", {{"composition", Read::composition}, {"specifications", Read::specifications}},
-       &R::equilibrium, nullptr, &layout::equilibrium},
-      {"getEquilibriumProperty",
-       {{"composition", Read::composition}, {"specifications", Read::specifications}, {"property name", Read::text}},
-       &R::equilibrium_property, nullptr, &layout::real},
-      {"logMessage", {{"message", Read::text}}, &R::acknowledge, &R::keep_log, &layout::none},
-  };
-  static_assert(std::size(kKinds) == kLastCode);
-  return code >= 1 && code <= kLastCode ? &kKinds[code - 1] : nullptr;
-}
+using R = Responder;
+
+// The catalogue's codes run from 1 without a gap.
+const RequestKind RequestKinds::table[] = {
+    {"getFeedProp", {{"feed number", Read::i32}, {"property name", Read::text}},
+     &R::feed_property, nullptr, &layout::shaped},
+    {"setProduct",
+     {{"product number", Read::i32}, {"argument 2", Read::real, Sign::amount}, {"composition", Read::composition},
+      {"specifications", Read::specifications}},
+     &R::set_product, &R::keep_product, &layout::none},
+    {"setReport", {{"report text", Read::text}}, &R::acknowledge, &R::keep_report, &layout::none},
+    {"getParameter", {{"parameter name", Read::text}}, &R::get_parameter, nullptr, &layout::parameter},
+    {"setParameter", {{"parameter name", Read::text}, {"value type", Read::i32}, {"value", Read::value}},
+     &R::set_parameter, nullptr, &layout::none},
+    {"getCompoundConstant", {{"constant name", Read::text}}, &R::compound_constant, nullptr, &layout::constant},
+    {"getTDependentProperty", {{"temperature", Read::real}, {"property name", Read::text}},
+     &R::t_dependent_property, nullptr, &layout::reals},
+    {"getPDependentProperty", {{"pressure", Read::real, Sign::pressure}, {"property name", Read::text}},
+     &R::p_dependent_property, nullptr, &layout::reals},
+    {"getSinglePhaseProperty",
+     {{"argument 3", Read::real}, {"argument 4", Read::real}, {"composition", Read::composition},
+      {"property name", Read::text}, {"phase label", Read::text}},
+     &R::single_phase_property, nullptr, &layout::shaped},
+    {"getTwoPhaseProperty",
+     {{"argument 4", Read::real}, {"argument 5", Read::real}, {"first composition", Read::composition},
+      {"second composition", Read::composition}, {"property name", Read::text},
+      {"first phase label", Read::text}, {"second phase label", Read::text}},
+     &R::two_phase_property, nullptr, &layout::two_phase},
+    {"getPropertyUnitOfMeasure", {{"property name", Read::text}}, &R::unit_of_measure, nullptr, &layout::unit},
+    {"getUnitOperationName", {}, &R::unit_operation_name, nullptr, &layout::name},
+    {"getNumberOfFeeds", {}, &R::number_of_feeds, nullptr, &layout::count},
+    {"getNumberOfProducts", {}, &R::number_of_products, nullptr, &layout::count},
+    {"getFeedEquilibrium", {{"feed number", Read::i32}}, &R::feed_equilibrium, nullptr, &layout::equilibrium},
+    {"getEquilibrium", {{"composition", Read::composition}, {"specifications", Read::specifications}},
+     &R::equilibrium, nullptr, &layout::equilibrium},
+    {"getEquilibriumProperty",
+     {{"composition", Read::composition}, {"specifications", Read::specifications}, {"property name", Read::text}},
+     &R::equilibrium_property, nullptr, &layout::real},
+    {"logMessage", {{"message", Read::text}}, &R::acknowledge, &R::keep_log, &layout::none},
+};
+static_assert(std::size(RequestKinds::table) == kLastCode);
 
 }  // namespace qm::host

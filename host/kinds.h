@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "channel/catalogue.h"
 #include "channel/mailbox.h"
 #include "host/request.h"
 
@@ -48,8 +49,17 @@ struct RequestKind {
   const ReplyLayout* reply;
 };
 
-// The kind of a request code; null outside 1 to kLastCode.
-const RequestKind* request_kind(std::int32_t code);
+// The rows, indexed by code - 1 (host/kinds.cpp). A class, so that the responder can let it name
+// its private answers.
+struct RequestKinds {
+  static const RequestKind table[kLastCode];
+};
+
+// The kind of a request code; null outside 1 to kLastCode. Inline: the serve path asks it a few
+// times per request.
+inline const RequestKind* request_kind(std::int32_t code) {
+  return code >= 1 && code <= kLastCode ? &RequestKinds::table[code - 1] : nullptr;
+}
 
 // The reply layouts, defined beside their writers in reply.cpp.
 namespace layout {

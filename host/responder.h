@@ -97,7 +97,7 @@ class Responder {
 
  private:
   // The request kinds' rows name the answers and effects below.
-  friend const RequestKind* request_kind(std::int32_t code);
+  friend struct RequestKinds;
 
   Answer from_case(const Request& request);
   Answer from_strict(const Request& request);
