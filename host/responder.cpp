@@ -15,6 +15,22 @@ std::string describe(std::int32_t code, const Json& fields) {
   return std::string(request_name(code)) + " (" + std::to_string(code) + ") " + dump(fields);
 }
 
+// How a request differs from the expected one: another code, or each expected field that it lacks
+// or holds with another value.
+std::string difference(const Match& expected, const Request& request) {
+  if (expected.code != request.code) return "expected " + describe(expected.code, expected.fields);
+  Json fields = fields_json(request);
+  std::string diff;
+  for (auto it = expected.fields.begin(); it != expected.fields.end(); ++it) {
+    auto field = fields.find(it.key());
+    if (field != fields.end() && *field == it.value()) continue;
+    if (!diff.empty()) diff += "; ";
+    if (field == fields.end()) diff += "'" + it.key() + "' is not a field of this request";
+    else diff += "'" + it.key() + "' is " + dump(*field) + ", expected " + dump(it.value());
+  }
+  return diff;
+}
+
 std::vector<std::string> read_lines(const std::string& path, bool& found) {
   std::ifstream in(path, std::ios::binary);
   found = static_cast<bool>(in);
@@ -128,25 +144,9 @@ Answer Responder::from_strict(const Request& request) {
   }
   const Expected& e = list[next_expected_];
   if (!matches(e.match, request)) {
-    std::string diff;
-    if (e.match.code != request.code) {
-      diff = "expected " + describe(e.match.code, e.match.fields);
-    } else {
-      Json fields = fields_json(request);
-      for (auto it = e.match.fields.begin(); it != e.match.fields.end(); ++it) {
-        auto field = fields.find(it.key());
-        if (!diff.empty()) diff += "; ";
-        if (field == fields.end()) {
-          diff += "'" + it.key() + "' is not a field of this request";
-        } else if (*field != it.value()) {
-          diff += "'" + it.key() + "' is " + dump(*field) + ", expected " + dump(it.value());
-        } else {
-          diff.resize(diff.size() - 2);
-        }
-      }
-    }
     a.text = "strict mode: request #" + std::to_string(seq_) + ", " + describe(request.code, fields_json(request)) +
-             ", differs from expected request " + std::to_string(next_expected_ + 1) + ": " + diff;
+             ", differs from expected request " + std::to_string(next_expected_ + 1) + ": " +
+             difference(e.match, request);
     failures_.push_back(a.text);
     return a;
   }
