@@ -27,7 +27,9 @@ void specifications(Writer& w, const Specification& first, const Specification& 
 
 constexpr std::size_t kLogCut = 2030;
 
-Reader payload(Mailbox mb) { return Reader(mb.base, mb.size, 4); }
+// The reply's payload, after its status. A negative compound count n makes any reply malformed:
+// its reader then reads nothing.
+Reader payload(Mailbox mb, std::int32_t n = 0) { return Reader(mb.base, n < 0 ? 0 : mb.size, 4); }
 
 Parse done(const Reader& r) { return r.ok() ? Parse::ok : Parse::malformed; }
 
@@ -242,8 +244,7 @@ bool status(Mailbox mb, std::string& error) {
 }
 
 Parse shaped(Mailbox mb, std::int32_t n, Shaped& out) {
-  if (n < 0) return Parse::malformed;
-  Reader r = payload(mb);
+  Reader r = payload(mb, n);
   if (!r.i32(out.shape)) return Parse::malformed;
   out.block = block_of(out.shape);
   (void)r.reals(block_size(out.block, n), out.values);
@@ -265,8 +266,7 @@ Parse parameter(Mailbox mb, Parameter& out) {
 }
 
 Parse constant(Mailbox mb, std::int32_t n, Constant& out) {
-  if (n < 0) return Parse::malformed;
-  Reader r = payload(mb);
+  Reader r = payload(mb, n);
   out = Constant{};
   if (!r.i32(out.kind)) return Parse::malformed;
   if (out.kind == 0) {
@@ -283,15 +283,13 @@ Parse constant(Mailbox mb, std::int32_t n, Constant& out) {
 }
 
 Parse reals(Mailbox mb, std::int32_t n, Reals& out) {
-  if (n < 0) return Parse::malformed;
-  Reader r = payload(mb);
+  Reader r = payload(mb, n);
   (void)r.reals(static_cast<std::uint64_t>(n), out);
   return done(r);
 }
 
 Parse two_phase(Mailbox mb, std::int32_t n, TwoPhase& out) {
-  if (n < 0) return Parse::malformed;
-  Reader r = payload(mb);
+  Reader r = payload(mb, n);
   out = TwoPhase{};
   if (!r.i32(out.order)) return Parse::malformed;
   switch (out.order) {
@@ -321,8 +319,7 @@ Parse count(Mailbox mb, std::int32_t& out) {
 }
 
 Parse equilibrium(Mailbox mb, std::int32_t n, Equilibrium& out) {
-  if (n < 0) return Parse::malformed;
-  Reader r = payload(mb);
+  Reader r = payload(mb, n);
   out = Equilibrium{};
   if (!r.i32(out.phases) || out.phases < 0) return Parse::malformed;
   auto k = static_cast<std::uint64_t>(out.phases);
