@@ -33,7 +33,6 @@ Reader payload(Mailbox mb, std::int32_t n = 0) { return Reader(mb.base, n < 0 ? 
 
 Parse done(const Reader& r) { return r.ok() ? Parse::ok : Parse::malformed; }
 
-
 }  // namespace
 
 Block block_of(std::int32_t shape) {

@@ -13,16 +13,6 @@ namespace {
 
 std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-const char* type_name(std::int32_t type) {
-  switch (type) {
-    case kReal: return "a real";
-    case kInteger: return "an integer";
-    case kBoolean: return "a boolean";
-    case kText: return "a text";
-    default: return "an unknown value type";
-  }
-}
-
 // Where x lies in a curve's table: the row, or the two rows and the fraction between them; false
 // outside the table.
 bool locate(const Curve& curve, double x, Reply& out) {
@@ -72,8 +62,8 @@ struct Specifications {
   double values[2];
 
   explicit Specifications(const Request& r)
-      : names{r.text("first specification name"), r.text("second specification name")},
-        values{r.real("first specification value"), r.real("second specification value")} {}
+      : names{r.text(kSpecificationNames[0]), r.text(kSpecificationNames[1])},
+        values{r.real(kSpecificationValues[0]), r.real(kSpecificationValues[1])} {}
 
   bool pick(const EquilibriumEntry& e) const {
     if (e.names[0] != names[0] || e.names[1] != names[1]) return false;
@@ -125,8 +115,8 @@ Answer Responder::set_parameter(const Request& request) {
   if (it == case_.parameters.end()) return missing("parameter " + in_quotes(name));
   CaseParameter& p = it->second;
   if (p.type != type || type < kReal || type > kText)
-    return failure("parameter " + in_quotes(name) + " is " + type_name(p.type) + "; setParameter gave " +
-                   type_name(type));
+    return failure("parameter " + in_quotes(name) + " is " + value_type_name(p.type) + "; setParameter gave " +
+                   value_type_name(type));
   ++write_counts_[it->first];
   ParameterWrite& w = writes_.add();
   w.name = it->first;
@@ -252,10 +242,11 @@ void Responder::keep_product(const Request& request) {
   Reals composition = request.reals("composition");
   p.composition.resize(composition.count);
   composition.copy_to(p.composition.data());
-  p.names[0] = request.text("first specification name");
-  p.names[1] = request.text("second specification name");
-  p.values[0] = request.real("first specification value");
-  p.values[1] = request.real("second specification value");
+  Specifications specs(request);
+  for (int i = 0; i < 2; ++i) {
+    p.names[i] = specs.names[i];
+    p.values[i] = specs.values[i];
+  }
   ++p.times;
 }
 

@@ -434,8 +434,7 @@ CaseParameter written_value(const Node& value, std::int32_t type) {
     given.type = kInteger;
     given.integer = value.integer();
   }
-  const char* kind = type == kInteger ? "an integer" : type == kBoolean ? "a boolean" : "a text";
-  if (given.type != type) value.fail("the parameter is " + std::string(kind) + ", got " + value.kind());
+  if (given.type != type) value.fail("the parameter is " + std::string(value_type_name(type)) + ", got " + value.kind());
   return given;
 }
 
@@ -631,6 +630,16 @@ std::int32_t code_of(const Json& request) {
     for (std::int32_t code = 1; code <= kLastCode; ++code)
       if (request.get_ref<const std::string&>() == request_name(code)) return code;
   return 0;
+}
+
+const char* value_type_name(std::int32_t type) {
+  switch (type) {
+    case kReal: return "a real";
+    case kInteger: return "an integer";
+    case kBoolean: return "a boolean";
+    case kText: return "a text";
+    default: return "an unknown value type";
+  }
 }
 
 Json shaped_reply(const PropertyAnswer& value) { return Json{{"shape", value.code}, {"values", value.values}}; }

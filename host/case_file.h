@@ -63,6 +63,10 @@ struct CaseParameter {
   std::string text;
 };
 
+// A value type as messages name it: "a real", "an integer", "a boolean", "a text" (any other: "an
+// unknown value type").
+const char* value_type_name(std::int32_t type);
+
 // Picks requests by code and by decoded fields.
 struct Match {
   std::int32_t code = 0;

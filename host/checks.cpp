@@ -70,10 +70,6 @@ void check_composition(const Field& f, Findings& out) {
 
 // The reals that the request's kind wants not negative, and a specification that is a pressure.
 void check_signs(const Request& request, Findings& out) {
-  auto negative = [&](const char* field, Finding::Kind kind) {
-    const Field* f = request.find(field);
-    if (f && f->real < 0) out.add(kind, f->name, f->real);
-  };
   // The decoder names each field with its layout's own name, so the field is found by that pointer
   // (no text compared).
   const RequestKind* kind = request_kind(request.code);
@@ -85,10 +81,11 @@ void check_signs(const Request& request, Findings& out) {
         out.add(layout.sign == Sign::amount ? Finding::Kind::negative_amount : Finding::Kind::negative_pressure,
                 layout.name, request.fields[i].real);
   }
-  if (const Field* name = request.find("first specification name")) {
-    if (is_pressure(name->text)) negative("first specification value", Finding::Kind::negative_pressure);
-    if (is_pressure(request.text("second specification name")))
-      negative("second specification value", Finding::Kind::negative_pressure);
+  if (!request.find(kSpecificationNames[0])) return;  // a request without specifications
+  for (int i = 0; i < 2; ++i) {
+    const Field* value = request.find(kSpecificationValues[i]);
+    if (is_pressure(request.text(kSpecificationNames[i])) && value->real < 0)
+      out.add(Finding::Kind::negative_pressure, value->name, value->real);
   }
 }
 

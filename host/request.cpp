@@ -49,10 +49,8 @@ class Fields {
       case Read::composition: reals(field.name, n); break;
       case Read::value: value(field.name); break;
       case Read::specifications:
-        real("first specification value");
-        real("second specification value");
-        text("first specification name");
-        text("second specification name");
+        for (const char* value : kSpecificationValues) real(value);
+        for (const char* name : kSpecificationNames) text(name);
         break;
     }
   }

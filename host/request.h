@@ -30,6 +30,11 @@ struct Field {
   std::string_view text;
 };
 
+// The fields in which an equilibrium's two specifications travel (setProduct and the equilibrium
+// requests), in mailbox order: both values, then both names.
+inline constexpr const char* kSpecificationValues[2] = {"first specification value", "second specification value"};
+inline constexpr const char* kSpecificationNames[2] = {"first specification name", "second specification name"};
+
 struct Request {
   static constexpr std::size_t kMaxFields = 8;
 
