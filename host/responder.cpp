@@ -31,6 +31,16 @@ std::string difference(const Match& expected, const Request& request) {
   return diff;
 }
 
+// The first injection that matches the request and has times left, one time taken; null when none.
+const Injection* take_injection(std::vector<Injection>& injections, const Request& request) {
+  for (Injection& injection : injections) {
+    if (injection.times == 0 || !matches(injection.match, request)) continue;
+    if (injection.times > 0) --injection.times;
+    return &injection;
+  }
+  return nullptr;
+}
+
 std::vector<std::string> read_lines(const std::string& path, bool& found) {
   std::ifstream in(path, std::ios::binary);
   found = static_cast<bool>(in);
@@ -97,9 +107,9 @@ void Responder::failed(std::int64_t seq, std::int32_t code, const std::string& t
   f.text = text;
 }
 
-Answer Responder::failure(std::string text) const {
+Answer Responder::failure(std::string text, std::int32_t status) const {
   Answer a;
-  a.status = 1;
+  a.status = status;
   a.text = std::move(text);
   return a;
 }
@@ -115,18 +125,11 @@ Answer Responder::answer(Request& request) {
     request.has_report_lines = true;
     if (found) request.report_lines = std::move(lines);
   }
-  Answer a;
-  bool injected = false;
-  for (Injection& injection : case_.inject) {
-    if (injection.times == 0 || !matches(injection.match, request)) continue;
-    if (injection.times > 0) --injection.times;
-    if (injection.status) a = Answer{injection.status, injection.text, Reply{}, 0};
-    else a = case_.strict ? from_strict(request) : from_case(request);
-    a.delay = injection.delay;
-    injected = true;
-    break;
-  }
-  if (!injected) a = case_.strict ? from_strict(request) : from_case(request);
+  const Injection* injection = take_injection(case_.inject, request);
+  Answer a = injection && injection->status ? failure(injection->text, injection->status)
+             : case_.strict                 ? from_strict(request)
+                                            : from_case(request);
+  if (injection) a.delay = injection->delay;
   const RequestKind* kind = request_kind(request.code);
   if (a.status == 0 && kind && kind->effects) (this->*kind->effects)(request);
   return a;

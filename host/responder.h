@@ -102,7 +102,7 @@ class Responder {
   Answer from_case(const Request& request);
   Answer from_strict(const Request& request);
   Answer missing(const std::string& what) const;
-  Answer failure(std::string text) const;
+  Answer failure(std::string text, std::int32_t status = 1) const;
 
   // One answer from the case's data per request kind (host/answers.cpp).
   Answer feed_property(const Request& request);
