@@ -289,8 +289,12 @@ void read_value(CaseParameter& p, const Node& value) {
   }
 }
 
-// The names of the value types 0 to 3, in their order.
-const char* const kTypeNames[] = {"real", "integer", "boolean", "text"};
+// The value types 0 to 3, in their order: as the case file names them, and as messages speak of them.
+struct TypeName {
+  const char* name;
+  const char* phrase;
+};
+const TypeName kTypeNames[] = {{"real", "a real"}, {"integer", "an integer"}, {"boolean", "a boolean"}, {"text", "a text"}};
 static_assert(kReal == 0 && kInteger == 1 && kBoolean == 2 && kText == 3);
 
 // {"type": name, "value": ...}, or {"type": code} for a raw value type that is answered without a value.
@@ -306,7 +310,8 @@ CaseParameter typed_parameter(const Node& v) {
   }
   std::string name = type.text();
   Node value = v["value"];
-  auto known = std::find(std::begin(kTypeNames), std::end(kTypeNames), name);
+  auto known =
+      std::find_if(std::begin(kTypeNames), std::end(kTypeNames), [&](const TypeName& t) { return name == t.name; });
   if (known == std::end(kTypeNames))
     type.fail("expected \"real\", \"integer\", \"boolean\" or \"text\", got \"" + name + "\"");
   p.type = static_cast<std::int32_t>(known - std::begin(kTypeNames));
@@ -633,13 +638,7 @@ std::int32_t code_of(const Json& request) {
 }
 
 const char* value_type_name(std::int32_t type) {
-  switch (type) {
-    case kReal: return "a real";
-    case kInteger: return "an integer";
-    case kBoolean: return "a boolean";
-    case kText: return "a text";
-    default: return "an unknown value type";
-  }
+  return type >= kReal && type <= kText ? kTypeNames[type].phrase : "an unknown value type";
 }
 
 Json shaped_reply(const PropertyAnswer& value) { return Json{{"shape", value.code}, {"values", value.values}}; }
