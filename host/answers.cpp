@@ -213,7 +213,7 @@ Answer Responder::feed_equilibrium(const Request& request) {
   return replied(Reply::of(it->second.reply));
 }
 
-// The first of the case's entries for the specifications that holds an answer.
+// The first of the case's entries for the equilibrium specifications that holds an answer.
 Answer Responder::equilibrium(const Request& request) {
   Specifications specs(request);
   for (const EquilibriumEntry& e : case_.equilibrium)

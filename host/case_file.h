@@ -51,7 +51,7 @@ struct EquilibriumAnswer {
 
 struct EquilibriumEntry {
   std::string names[2];
-  std::optional<std::vector<double>> values;  // the two specification values, when they must match
+  std::optional<std::vector<double>> values;  // the two equilibrium specification values, when they must match
   std::optional<EquilibriumAnswer> answer;
   ByName<double> properties;
 };

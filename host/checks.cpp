@@ -68,7 +68,8 @@ void check_composition(const Field& f, Findings& out) {
     out.add(Finding::Kind::composition_sum, f.name, sum);
 }
 
-// The reals that the request's kind wants not negative, and a specification that is a pressure.
+// The reals that the request's kind wants not negative, and an equilibrium specification that is a
+// pressure.
 void check_signs(const Request& request, Findings& out) {
   // The decoder names each field with its layout's own name, so the field is found by that pointer
   // (no text compared).
@@ -81,7 +82,7 @@ void check_signs(const Request& request, Findings& out) {
         out.add(layout.sign == Sign::amount ? Finding::Kind::negative_amount : Finding::Kind::negative_pressure,
                 layout.name, request.fields[i].real);
   }
-  if (!request.find(kSpecificationNames[0])) return;  // a request without specifications
+  if (!request.find(kSpecificationNames[0])) return;  // a request without equilibrium specifications
   for (int i = 0; i < 2; ++i) {
     const Field* value = request.find(kSpecificationValues[i]);
     if (is_pressure(request.text(kSpecificationNames[i])) && value->real < 0)

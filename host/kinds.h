@@ -21,7 +21,7 @@ enum class Read : std::uint8_t {
   text,
   composition,     // N reals, N the case's compound count
   value,           // the form that the value type just read names; nothing for a type outside the table
-  specifications,  // the two specification values, then their two names (the layout's own name is not used)
+  specifications,  // an equilibrium's two specifications: both values, then both names (the layout's own name is not used)
 };
 
 // A real that no unit operation wants negative, warned of when it is.
