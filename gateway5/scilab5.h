@@ -6,8 +6,12 @@
 // - Common blocks are plain structs of int (char and double where noted), without padding, the same
 //   on 32-bit and 64-bit Windows. On Windows they are data exported from Scilab's DLLs, so they are
 //   imported with __declspec(dllimport); elsewhere they are ordinary external data.
-// - The data stack is the array `Stk[2]`: Scilab indexes it far beyond its declared bounds, into
-//   the memory it allocated behind it, so it must never be declared as a pointer.
+// - The data stack's common block differs by platform, as Scilab 5's stack-def.h has it. Windows
+//   builds of Scilab are MSVC builds, where the block is the array `Stk[2]`: Scilab indexes it far
+//   beyond its declared bounds, into the memory it allocated behind it, so there it must never be
+//   declared as a pointer. On 64-bit Linux (every 5.x release; 32-bit Linux only from 5.5) the
+//   block's first member is a pointer to the stack, which Scilab allocates apart and reallocates
+//   when its size changes, so the pointer is read at every access, never kept.
 #pragma once
 
 #include <cstddef>
@@ -35,9 +39,17 @@ enum {
   kScilab5Bsiz = 4096,   // character buffer
 };
 
+#if defined(_WIN32)
 struct Scilab5Stack {
   double Stk[2];
 };
+#else
+// Only the first member; the rest of the block (272 bytes in all) is the Fortran side's pointers
+// into the same memory.
+struct Scilab5Stack {
+  double* Stk;
+};
+#endif
 
 struct Scilab5Vstk {
   int bot;
@@ -128,8 +140,12 @@ void QM_SCILAB5_CALL cerro(char* str);
 
 }  // extern "C"
 
-// The layouts that every Scilab 5 release has.
+// The layouts that every Scilab 5 release has (on the platform built for).
+#if defined(_WIN32)
 static_assert(sizeof(Scilab5Stack) == 16, "stack_ is the fixed array Stk[2]");
+#else
+static_assert(offsetof(Scilab5Stack, Stk) == 0, "stack_ begins with the stack's address");
+#endif
 static_assert(offsetof(Scilab5Vstk, top) == 4, "vstk_.top");
 static_assert(offsetof(Scilab5Vstk, lstk) == 240008, "vstk_.lstk");
 static_assert(sizeof(Scilab5Vstk) == 320032, "vstk_ size");

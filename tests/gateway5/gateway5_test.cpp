@@ -16,6 +16,7 @@
 #include "gateway5/state.h"
 #include "tests/gateway5/allocation.h"
 #include "tests/gateway5/scripted_host.h"
+#include "tests/gateway5/stack_storage.h"
 #include "tests/gateway5/standin.h"
 
 namespace standin {
@@ -469,6 +470,28 @@ TEST_F(Gateway5, AFullStackStopsTheCallBeforeTheHostIsAsked) {
   ASSERT_EQ(standin::errors().size(), 1u);
   EXPECT_EQ(standin::errors()[0].code, 17);
   EXPECT_EQ(requests().size(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The stack as the platform's Scilab 5 lays it out: on Linux, apart from its common block, which
+// holds its address, and moved when Scilab changes its size (here before every call). A gateway
+// that took the block for the stack would read its arguments from the block and write over it.
+
+TEST_F(Gateway5, TheStackIsReachedThroughItsCommonBlockWhereverItMoves) {
+  serve({Build().i32(0).i32(3), Build().i32(0).i32(1).reals({1.5, 2.5}), Build().i32(0).i32(1).reals({3.5, 4.5})});
+  EXPECT_EQ(run(kNumberOfFeeds, {}), std::vector<Value>{R(3)});
+  EXPECT_TRUE(standin::stack_block_intact());
+  set_compounds(2);
+  EXPECT_EQ(qm::gateway5::state().compounds, 2);
+  EXPECT_EQ(run(kFeedProp, {R(1), T("abc")}), std::vector<Value>{M(1, 2, {1.5, 2.5})});
+  EXPECT_TRUE(standin::stack_block_intact());
+  EXPECT_EQ(run(kFeedProp, {R(2), T("de")}), std::vector<Value>{M(1, 2, {3.5, 4.5})});
+  EXPECT_TRUE(standin::stack_block_intact());
+  EXPECT_EQ(standin::errors(), std::vector<Error>{});
+  std::vector<Bytes> seen = requests();
+  ASSERT_EQ(seen.size(), 3u);
+  expect_request(seen[1], Build().i32(1).i32(1).text("abc"));
+  expect_request(seen[2], Build().i32(1).i32(2).text("de"));
 }
 
 // ---------------------------------------------------------------------------------------------

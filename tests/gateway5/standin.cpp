@@ -4,13 +4,17 @@
 #include <cstring>
 
 #include "gateway5/scilab5.h"
-#include "tests/gateway5/stack_size.h"
+#include "tests/gateway5/stack_storage.h"
 
 using qm::scilab5::iadr;
-using qm::scilab5::istk;
 using qm::scilab5::Lstk;
 using qm::scilab5::sadr;
-using qm::scilab5::stk;
+
+namespace {
+// The stack as the runtime itself defines it (stack_storage.cpp), not as the gateway declares it.
+double* stk(int l) { return standin::stack_base() + l - 1; }
+int* istk(int l) { return reinterpret_cast<int*>(standin::stack_base()) + l - 1; }
+}  // namespace
 
 extern "C" {
 Scilab5Vstk vstk_;
@@ -84,6 +88,7 @@ int matrix_header(char* fname, unsigned long len, int* topk, int* lw, int* it, i
 }  // namespace
 
 void reset() {
+  move_stack();
   std::memset(&vstk_, 0, sizeof vstk_);
   std::memset(&iop_, 0, sizeof iop_);
   std::memset(&errgst_, 0, sizeof errgst_);

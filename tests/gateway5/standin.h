@@ -25,6 +25,7 @@ struct Value {
 };
 
 // Empties the stack but for one unrelated variable at position 1, clears the error flags and logs.
+// On Linux the stack moves at each reset (stack_storage.h), so nothing may keep its address from a call.
 void reset();
 // Lowers the room for temporaries to this many doubles above the first free one (a nearly full stack).
 void limit_room(int doubles);
