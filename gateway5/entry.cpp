@@ -1,8 +1,10 @@
 #include "gateway5/entry.h"
 
 #include <cstring>
+#include <string>
 
 #include "gateway5/scilab5.h"
+#include "gateway5/state.h"
 
 namespace qm::gateway5 {
 
@@ -49,6 +51,7 @@ inline bool Entry::read_scalar(int& lr) {
 
 // An integer is read as a real scalar and converted in place with the others by convert().
 Entry& Entry::read(Integer& arg) {
+  arg.argument = read_ + 1;
   if (read_scalar(arg.lr)) integers_[integer_count_++] = &arg;
   return *this;
 }
@@ -68,6 +71,14 @@ Entry& Entry::read(Vector& arg) {
 
 bool Entry::convert() {
   if (!ok_) return false;
+  // entier_ makes INT_MIN of a NaN, an infinity or a value beyond int32, which would be sent on.
+  for (int i = 0; i < integer_count_; ++i) {
+    double value = *stk(integers_[i]->lr);
+    if (!(value > -2147483649.0 && value < 2147483648.0)) {
+      raise("expected an integer value for input argument " + std::to_string(integers_[i]->argument));
+      return ok_ = false;
+    }
+  }
   for (int i = 0; i < integer_count_; ++i) {
     int one = 1, lr = integers_[i]->lr;
     entier_(&one, stk(lr), istk(iadr(lr)));

@@ -16,6 +16,7 @@ struct Text {
 };
 struct Integer {
   int lr = 0;
+  int argument = 0;   // its position among the entry's arguments, from 1
   int value() const;  // once converted in place
 };
 struct Real {
@@ -60,7 +61,9 @@ class Entry {
   Entry& read(Integer& arg);
   Entry& read(Real& arg);
   Entry& read(Vector& arg);
-  // Integers in place, texts into Scilab's character buffer; false if anything failed so far.
+  // Integers in place, texts into Scilab's character buffer; false if anything failed so far. A
+  // real that is not finite, or outside the int32 range once its fraction is dropped, is refused
+  // before anything is converted.
   bool convert();
 
   Holder holder();          // a 1 by 1 real matrix: an int32, a double or an address

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -456,6 +458,61 @@ TEST_F(Gateway5, ArgumentErrorsComeFromScilabsRoutinesAndSendNothing) {
         EXPECT_EQ(requests().size(), 0u);
       }
     }
+  }
+}
+
+// An integer argument that is not finite, or outside the int32 range once its fraction is dropped,
+// has no int32 to send: it is refused before anything is converted or sent, and no result is made.
+TEST_F(Gateway5, IntegerArgumentsOutsideTheInt32RangeAreRefusedAndNothingIsSent) {
+  const Value comp = M(1, 2, {0.4, 0.6});
+  struct Integer {
+    int index;
+    std::vector<Value> args;
+    int argument;  // the integer's position, from 1
+  } integers[] = {
+      {kSetNumComps, {R(1)}, 1},
+      {kFeedProp, {R(1), T("p")}, 1},
+      {kSetProduct, {R(1), R(2.5), comp, T("T"), R(300), T("P"), R(1e5)}, 1},
+      {kSetParameter, {T("ab"), R(1), R(5), R(0), T("")}, 2},
+      {kSetParameter, {T("ab"), R(1), R(5), R(0), T("")}, 3},
+      {kFeedEquilibrium, {R(1)}, 1},
+  };
+  const double refused[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 2147483648.0, 3e9, -2147483649.0, -1e300};
+  for (const Integer& integer : integers) {
+    SCOPED_TRACE(std::string(kNames[integer.index - 1]) + ", argument " + std::to_string(integer.argument));
+    serve({});
+    set_compounds(2);
+    for (double value : refused) {
+      SCOPED_TRACE(value);
+      std::vector<Value> args = integer.args;
+      args[static_cast<std::size_t>(integer.argument - 1)] = R(value);
+      run(integer.index, args);
+      EXPECT_EQ(standin::errors(),
+                (std::vector<Error>{{0, "expected an integer value for input argument " +
+                                            std::to_string(integer.argument)}}));
+      EXPECT_EQ(standin::top(), static_cast<int>(args.size()));  // the arguments, and no result
+      EXPECT_TRUE(standin::below_intact());
+      EXPECT_EQ(qm::gateway5::state().compounds, 2);
+    }
+    EXPECT_EQ(requests().size(), 0u);
+  }
+}
+
+// The fraction is dropped: the values at the ends of the int32 range are still integers, and a
+// compound count of 0 or below is kept as given.
+TEST_F(Gateway5, IntegerArgumentsAtTheEndsOfTheInt32RangeAreSent) {
+  serve({Build().i32(0).i32(0).real(7), Build().i32(0).i32(0).real(8)});
+  set_compounds(2);
+  EXPECT_EQ(run(kFeedProp, {R(2147483647.9), T("p")}), std::vector<Value>{R(7)});
+  EXPECT_EQ(run(kFeedProp, {R(-2147483648.9), T("p")}), std::vector<Value>{R(8)});
+  EXPECT_EQ(standin::errors(), std::vector<Error>{});
+  std::vector<Bytes> seen = requests();
+  ASSERT_EQ(seen.size(), 2u);
+  expect_request(seen[0], Build().i32(1).i32(2147483647).text("p"));
+  expect_request(seen[1], Build().i32(1).i32(INT32_MIN).text("p"));
+  for (double count : {0.5, -3.7}) {
+    set_compounds(count);
+    EXPECT_EQ(qm::gateway5::state().compounds, static_cast<int>(count));
   }
 }
 
