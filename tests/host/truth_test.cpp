@@ -142,4 +142,41 @@ TEST_F(Runs, WarningsFailTheRunOnlyInStrictMode) {
   }
 }
 
+// Values that a sound script sends never fail its run as one of another compound count: what an
+// underflow leaves in a composition, a product that nothing flows to. A label with a control
+// character is only a warning.
+TEST_F(Runs, ASoundScriptNeverFailsAsAnotherCompoundCount) {
+  write("case.json", R"({"compounds": 2, "unit": {"products": 2},
+                        "single phase": {"density": {"L\u0001": 850.0, "L\u001b[0m": 860.0}}})");
+  struct Row {
+    const char* line;
+    const char* warning;  // empty: none
+  } table[] = {
+      {"setProduct(1, 16, [1, exp(-740)], \"temperature\", 350, \"pressure\", 1.8e6);", ""},
+      {"setProduct(1, 16, [1, 3e-322], \"T\", 350, \"P\", 1.8e6);", ""},
+      {"setProduct(1, 16, [1 - 1e-310, 1e-310], \"T\", 350, \"P\", 1.8e6);", ""},
+      {"setProduct(2, 0, [0 0], \"T\", 300, \"P\", 1e5);", ""},
+      {"mprintf(\"density=%g\\n\", getSinglePhaseProperty(\"density\", \"L\" + ascii(1), 300, 1e5, [0.5 0.5]));",
+       "'phase label' holds control characters"},
+      {"mprintf(\"escaped=%g\\n\", getSinglePhaseProperty(\"density\", \"L\" + ascii(27) + \"[0m\", 300, 1e5, [0.5 0.5]));",
+       "'phase label' holds control characters"},
+  };
+  std::string script = "qmInit(2, [\"V\"; \"L\"]);\n";
+  for (const Row& row : table) script += std::string(row.line) + "\n";
+  write("script.sce", script);
+  Result r = run({"run", path("case.json"), path("script.sce")});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(has(r.out + r.err, "compound count")) << r.out << r.err;
+  EXPECT_EQ(r.value("density"), "850");
+  EXPECT_EQ(r.value("escaped"), "860");
+  for (std::size_t i = 0; i < std::size(table); ++i) {
+    SCOPED_TRACE(table[i].line);
+    const std::string request = "request #" + std::to_string(i + 1) + " (";
+    EXPECT_EQ(has(r.out, "  " + request), *table[i].warning != 0) << r.out;
+    if (*table[i].warning) {
+      EXPECT_TRUE(has(r.out, request + "getSinglePhaseProperty): " + table[i].warning)) << r.out;
+    }
+  }
+}
+
 }  // namespace
