@@ -179,4 +179,39 @@ TEST_F(Runs, ASoundScriptNeverFailsAsAnotherCompoundCount) {
   }
 }
 
+// What the script wrote is kept alike whether the case's data or a strict entry answered it, so
+// the same expectations hold; a product that nothing flows to is no warning, which strict mode
+// would fail.
+TEST_F(Runs, ExpectationsHoldWhicheverPathAnswered) {
+  write("script.sce",
+        "qmInit(2, [\"V\"; \"L\"]);\n"
+        "setProduct(1, 16, [0.25 0.75], \"temperature\", 350, \"pressure\", 1.8e6);\n"
+        "setProduct(2, 0, [0 0], \"T\", 300, \"P\", 1e5);\n"
+        "setParameter(\"dp\", 5000);\n"
+        "setParameter(\"stages\", int32(12));\n"
+        "setParameter(\"method\", \"SRK\");\n");
+  const std::string base = R"({"compounds": 2, "unit": {"products": 2},
+    "parameters": {"dp": 0.0, "stages": {"type": "integer", "value": 3}, "method": "PR"},
+    "expect": {"products": {"1": {"amount": {"value": 16, "abs": 0}}, "2": {"amount": {"value": 0, "abs": 0}}},
+               "parameters": {"dp": {"value": 5000, "abs": 0}, "stages": {"value": 12}, "method": {"value": "SRK"}}})";
+  struct Row {
+    const char* what;
+    const char* strict;
+  } table[] = {
+      {"from the case", ""},
+      {"strict", R"(, "strict": [{"request": 2}, {"request": 2}, {"request": "set parameter"},
+                               {"request": 5, "fields": {"parameter name": "stages"}}, {"request": 5}])"},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    write("case.json", base + row.strict + "}");
+    Result r = run({"run", path("case.json"), path("script.sce")});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "Expectations: 5 of 5 hold\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "  pass: parameter 'stages' = 12, expected 12\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "  stages: 3 -> 12\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "Warnings: none\n")) << r.out;
+  }
+}
+
 }  // namespace
