@@ -2,17 +2,21 @@
 
 #include <cstring>
 
+#include "channel/draft.h"
+
 namespace qm {
 
 namespace {
 
 // Lays out a request twice: once measuring, and only if it fits, once for real. So a request that
-// does not fit leaves the mailbox untouched (the previous reply's texts stay readable).
+// does not fit leaves the mailbox untouched (the previous reply's texts stay readable). What a
+// request that fits covers is kept first, for a call that ends before it sends it.
 template <class Layout>
 bool put(Mailbox mb, Layout layout) {
   Writer measure(nullptr, mb.size);
   layout(measure);
   if (!measure.ok()) return false;
+  if (mb.draft) mb.draft->keep(mb.base, measure.position());
   Writer writer(mb.base, mb.size);
   layout(writer);
   return writer.ok();

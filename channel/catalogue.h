@@ -62,7 +62,9 @@ struct Specification {
 enum class LogBound : std::size_t { scilab6 = 2039, scilab5 = 2040 };
 
 // Each writer lays out one complete request from offset 0. A request that does not fit in the
-// mailbox is refused (false) before a single byte is written.
+// mailbox is refused (false) before a single byte is written. With a draft, the mailbox's bytes
+// that the request covers are kept there first (std::bad_alloc, before anything is written, when
+// they cannot be).
 namespace request {
 bool feed_property(Mailbox mb, std::int32_t feed, std::string_view property);
 bool set_product(Mailbox mb, std::int32_t product, double value, RealSpan composition, Specification first,

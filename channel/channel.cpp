@@ -44,6 +44,7 @@ void set_up(Channel& ch, const char* id_path) {
 }
 
 void shut_down(Channel& ch) {
+  ch.draft.release();
   ch.view.close();
   ch.mapping.close();
   ch.request.close();
@@ -76,6 +77,7 @@ bool settle(Channel& ch, const Waiting& waiting) {
 bool call(Channel& ch, const Waiting& waiting) {
   // No request is owed a reply now: a signal already there is stray and must not pass for ours.
   os::clear_event(ch.reply);
+  ch.draft.sent();
   os::set_event(ch.request);
   if (!await_reply(ch, waiting)) {
     ch.reply_owed = true;

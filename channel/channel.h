@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "channel/draft.h"
 #include "channel/mailbox.h"
 #include "channel/os.h"
 
@@ -19,8 +20,10 @@ struct Channel {
   std::string call_error;  // the text of the latest failed transaction
   // A cancelled request is still with the host, whose reply to it may come at any time.
   bool reply_owed = false;
+  Draft draft;  // what the request written and not yet sent covered
 
-  Mailbox mailbox() const { return Mailbox{view.data(), view.size()}; }
+  // Requests written into it keep what they cover in the draft.
+  Mailbox mailbox() { return Mailbox{view.data(), view.size(), &draft}; }
 };
 
 // The library's one channel, alive from load to unload.
@@ -36,6 +39,10 @@ void set_up(Channel& ch, const char* id_path = "ID");
 // Closes whatever set-up opened (each owner at most once).
 void shut_down(Channel& ch);
 
+// Ends every gateway call, however it ended: a request written and not sent (the call failed
+// before it signalled the host) is taken back, so the mailbox is as the call found it.
+inline void withdraw(Channel& ch) { ch.draft.withdraw(ch.view.data()); }
+
 // How a transaction waits: the host gets timeout_ms per wait; after each time-out the prompt is
 // asked whether to wait again. The shipped library always uses the defaults.
 struct Waiting {
@@ -49,7 +56,8 @@ struct Waiting {
 // the user cancels that wait: call_error holds the cancel message and nothing may be written.
 bool settle(Channel& ch, const Waiting& waiting = Waiting{});
 
-// Runs one request/reply exchange for the request already in the mailbox of a settled channel.
+// Runs one request/reply exchange for the request already in the mailbox of a settled channel
+// (once signalled, it is the host's and no longer withdrawn).
 // True when the host answered with status 0; otherwise call_error holds the host's text or the
 // cancel message, and the caller reports it. A Cancel leaves the reply owed.
 bool call(Channel& ch, const Waiting& waiting = Waiting{});

@@ -12,10 +12,15 @@ namespace qm {
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "mailbox fields are little-endian, as are all our targets");
 static_assert(sizeof(double) == 8 && sizeof(std::int32_t) == 4, "mailbox fields are 4 and 8 bytes");
 
+class Draft;
+
 // The mailbox: the host's shared memory as this process sees it.
 struct Mailbox {
   unsigned char* base = nullptr;
   std::size_t size = 0;
+  // Where the library's channel keeps what each request it writes covers (channel/draft.h); null
+  // for any other mailbox.
+  Draft* draft = nullptr;
 };
 
 // Reals lying in the mailbox, possibly unaligned; copied out element by element.

@@ -2,6 +2,7 @@
 // one entry per name, in the order of the names that the loader hands to addinter.
 #include <new>
 
+#include "channel/channel.h"
 #include "gateway5/entry.h"
 #include "gateway5/operations.h"
 #include "gateway5/scilab5.h"
@@ -325,5 +326,6 @@ extern "C" QM_SCILAB5_EXPORT int QM_SCILAB5_CALL qmfuncs_() {
   } catch (...) {
     cerro(unexpected);
   }
+  qm::withdraw(qm::channel());  // a request that the call wrote and did not send
   return 0;
 }

@@ -30,11 +30,11 @@ int registered(char* name, void* ctx) {
   if (out_max != kByReply && !outputs_accepted(ctx, out_min, out_max)) return 0;
   const Call c{name, ctx};
   try {
-    if (uses == host && !host_ready(c)) return 0;
-    body(c);
+    if (uses == no_host || host_ready(c)) body(c);
   } catch (const std::exception&) {  // out of memory: never let it reach Scilab's interpreter
     internal_error(c);
   }
+  withdraw(channel());  // a request that the call wrote and did not send
   return 0;
 }
 

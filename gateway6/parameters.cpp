@@ -35,6 +35,7 @@ void set_report(const Call& c) {
   std::string_view text;
   if (!read_string(c, 1, text) || !read_string_lines(c, 2, state().report_lines)) return;
   // Laid out first, so that a report too large for the mailbox is refused before any file exists.
+  // A file that cannot be written ends the call with the request unsent, and so taken back.
   if (!request::report(mailbox(), text)) return too_large(c);
   std::FILE* file = std::fopen(kReportFile, "wb");
   if (!file) {

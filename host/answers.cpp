@@ -113,21 +113,9 @@ Answer Responder::set_parameter(const Request& request) {
   auto type = request.integer("value type");
   auto it = case_.parameters.find(name);
   if (it == case_.parameters.end()) return missing("parameter " + in_quotes(name));
-  CaseParameter& p = it->second;
-  if (p.type != type || type < kReal || type > kText)
-    return failure("parameter " + in_quotes(name) + " is " + value_type_name(p.type) + "; setParameter gave " +
-                   value_type_name(type));
-  ++write_counts_[it->first];
-  ParameterWrite& w = writes_.add();
-  w.name = it->first;
-  w.before = p;
-  switch (type) {
-    case kReal: p.real = request.real("value"); break;
-    case kInteger:
-    case kBoolean: p.integer = request.integer("value"); break;
-    case kText: p.text = request.text("value"); break;
-  }
-  w.after = p;
+  if (it->second.type != type || type < kReal || type > kText)
+    return failure("parameter " + in_quotes(name) + " is " + value_type_name(it->second.type) +
+                   "; setParameter gave " + value_type_name(type));
   return Answer{};
 }
 
@@ -248,6 +236,34 @@ void Responder::keep_product(const Request& request) {
     p.values[i] = specs.values[i];
   }
   ++p.times;
+}
+
+// The value written becomes the parameter's, as the request gave it (a strict entry may accept a
+// parameter that the case does not have, or another value type).
+void Responder::keep_parameter(const Request& request) {
+  auto name = request.text("parameter name");
+  CaseParameter written;
+  written.type = request.integer("value type");
+  switch (written.type) {
+    case kReal: written.real = request.real("value"); break;
+    case kInteger:
+    case kBoolean: written.integer = request.integer("value"); break;
+    case kText: written.text = request.text("value"); break;
+  }
+  ParameterWrite& w = writes_.add();
+  w.after = written;
+  auto it = case_.parameters.find(name);
+  if (it == case_.parameters.end()) {
+    w.name = name;
+    w.before.reset();
+  } else {
+    w.name = it->first;
+    w.before = it->second;
+    it->second = std::move(written);
+  }
+  auto count = write_counts_.find(name);
+  if (count == write_counts_.end()) count = write_counts_.emplace(std::string(name), 0).first;
+  ++count->second;
 }
 
 void Responder::keep_report(const Request& request) {

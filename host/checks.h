@@ -1,8 +1,10 @@
 // What the host can tell from a request's fields. The mailbox does not carry the compound count:
 // a script whose count differs from the case's sends compositions of another length, and the
 // fields after them are read from the wrong places (a text's bytes as a number, a number's bytes
-// as a text). Besides those signs, values that no unit operation wants are found here: a
-// non-finite number, a negative amount or pressure, a composition whose sum is far from 1.
+// as a text). Only what a correct script never sends is such a sign, since it fails the run;
+// what a script may send (a control character in a label, an underflow's subnormal) is at most a
+// warning. Besides those signs, values that no unit operation wants are found here: a non-finite
+// number, a negative amount or pressure, a composition whose sum is far from 1.
 #pragma once
 
 #include <cstddef>
@@ -15,10 +17,12 @@ namespace qm::host {
 
 struct Finding {
   enum class Kind : std::uint8_t {
-    // signs of another compound count
-    not_text,        // a text field holds control bytes
-    text_as_number,  // a real field holds what can only be a text's bytes, or a subnormal
-    // warnings
+    // signs of another compound count: what no script sends
+    not_text,        // a text field holds bytes that are not UTF-8
+    text_as_number,  // a real field holds what can only be a text's bytes
+    // warnings, among them the doubtful signs: what a script seldom sends
+    control_characters,  // a text field holds control characters, as a number's bytes may
+    text_like_number,    // a tiny real field whose bytes are a short text's, as a name's may be
     non_finite,
     negative_amount,
     negative_pressure,

@@ -58,12 +58,13 @@ void product_verdicts(std::int32_t number, const ExpectedProduct& expected, cons
   }
 }
 
-// A real parameter within its tolerance, the others equal.
+// A real parameter within its tolerance, the others equal (a strict entry may have accepted a
+// value of another type, which is then not equal).
 Verdict parameter_verdict(const Responder& responder, const std::string& name, const ExpectedParameter& expected) {
   std::string what = "parameter '" + name + "'";
   if (!responder.parameter_write_counts().count(name)) return missing(what, "never written");
   const CaseParameter& p = responder.scenario().parameters.find(name)->second;
-  if (p.type == kReal)
+  if (p.type == kReal && expected.value.type == kReal)
     return numbers_verdict(what, {p.real}, ExpectedNumbers{{expected.value.real}, expected.abs, expected.rel});
   Json actual = parameter_json(p), wanted = parameter_json(expected.value);
   return {actual == wanted, what + " = " + actual.dump() + ", expected " + wanted.dump()};

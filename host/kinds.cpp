@@ -20,7 +20,7 @@ const RequestKind RequestKinds::table[] = {
     {"setReport", {{"report text", Read::text}}, &R::acknowledge, &R::keep_report, &layout::none},
     {"getParameter", {{"parameter name", Read::text}}, &R::get_parameter, nullptr, &layout::parameter},
     {"setParameter", {{"parameter name", Read::text}, {"value type", Read::i32}, {"value", Read::value}},
-     &R::set_parameter, nullptr, &layout::none},
+     &R::set_parameter, &R::keep_parameter, &layout::none},
     {"getCompoundConstant", {{"constant name", Read::text}}, &R::compound_constant, nullptr, &layout::constant},
     {"getTDependentProperty", {{"temperature", Read::real}, {"property name", Read::text}},
      &R::t_dependent_property, nullptr, &layout::reals},

@@ -35,7 +35,8 @@ struct ProductSet {
 
 struct ParameterWrite {
   std::string name;
-  CaseParameter before, after;
+  std::optional<CaseParameter> before;  // none: not one of the case's parameters
+  CaseParameter after;
 };
 
 // A parameter's value as the record shows it.
@@ -125,6 +126,7 @@ class Responder {
   Answer equilibrium_property(const Request& request);
   // What a request answered with status 0 did, kept for the summary.
   void keep_product(const Request& request);
+  void keep_parameter(const Request& request);
   void keep_report(const Request& request);
   void keep_log(const Request& request);
 

@@ -57,7 +57,8 @@ void print_report(std::ostream& out, const Report& r) {
 // What the script wrote, logged and reported, what failed and what looked wrong.
 void print_samples(std::ostream& out, const Responder& responder) {
   print_sample(out, "Parameters written", responder.parameter_writes(), [&](const ParameterWrite& w) {
-    out << "  " << w.name << ": " << dump(parameter_json(w.before)) << " -> " << dump(parameter_json(w.after)) << "\n";
+    out << "  " << w.name << ": " << (w.before ? dump(parameter_json(*w.before)) : "(not in the case)") << " -> "
+        << dump(parameter_json(w.after)) << "\n";
   });
   print_sample(out, "Log messages", responder.log_messages(), [&](const std::string& m) { out << "  " << m << "\n"; });
   print_sample(out, "Reports", responder.reports(), [&](const Report& r) { print_report(out, r); });

@@ -104,6 +104,10 @@ class Gateway5 : public ::testing::Test {
     qm::Mailbox mb = qm::channel().mailbox();
     std::fill(mb.base, mb.base + mb.size, 0xAA);
   }
+  static Bytes mailbox_bytes() {
+    qm::Mailbox mb = qm::channel().mailbox();
+    return Bytes(mb.base, mb.base + mb.size);
+  }
 
   // One call from a fresh stack: the arguments, the interface index and the output count.
   static std::vector<Value> run(int index, const std::vector<Value>& args, int lhs = 1) {
@@ -400,10 +404,42 @@ TEST_F(Gateway5, EachFailureIsReportedWithItsExactText) {
     SCOPED_TRACE(c.what);
     serve(c.replies, c.mailbox_size);
     set_compounds(2);
+    scrub();
+    const Bytes before = mailbox_bytes();
     run(c.index, c.args, c.lhs);
     EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, c.message}}));
+    if (c.sent == 0) {
+      EXPECT_EQ(mailbox_bytes(), before) << "a call that sent nothing left bytes in the mailbox";
+    }
     EXPECT_EQ(requests().size(), c.sent);
   }
+}
+
+// The mailbox bytes that a request covers are kept before it is written, so that a call failing
+// before it signals the host can put them back; when they cannot be kept, nothing is written.
+TEST_F(Gateway5, ARequestWhoseCoveredBytesCannotBeKeptIsNotWritten) {
+  constexpr int kCount = 200;  // a request of 1636 bytes
+  const std::vector<double> fractions(kCount, 1.0 / kCount);
+  const Value composition = M(1, kCount, fractions);
+  const std::vector<Value> args = {R(1), R(0), composition, T("T"), R(1), T("P"), R(2)};
+  serve({Build().i32(0)});
+  set_compounds(kCount);
+  scrub();
+  const Bytes before = mailbox_bytes();
+  allocation::Failure large;
+  large.at_least = 1024;
+  run_failing(large, kSetProduct, args);
+  EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, "Internal error: out of memory"}}));
+  EXPECT_EQ(mailbox_bytes(), before);
+  // Once the bytes can be kept, the same call is written and sent whole.
+  run(kSetProduct, args);
+  EXPECT_TRUE(standin::errors().empty());
+  const std::vector<Bytes> seen = requests();
+  ASSERT_EQ(seen.size(), 1u);
+  Build expected;
+  expected.i32(qm::kSetProduct).i32(1).real(0);
+  for (double x : fractions) expected.real(x);
+  expect_request(seen[0], expected.real(1).real(2).text("T").text("P"));
 }
 
 TEST_F(Gateway5, AnUnusableChannelIsReportedAndNothingIsSent) {

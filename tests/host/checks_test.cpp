@@ -94,9 +94,15 @@ TEST(Leftover, ALongerCompositionLeavesBytesWhateverTheReplyBefore) {
 }
 
 // Every request with a composition shows a count other than the case's: by leftover bytes or by
-// fields read from the wrong places.
+// fields read from the wrong places. A shorter count may leave only short names read as tiny
+// numbers, as an underflow gives them too: then it is a warning (equilibrium: "T", "P" read as its
+// second specification value), or nothing where only names follow the composition (single-phase
+// property: "Liquid" read as the property, which the case then does not have).
 TEST(Leftover, EveryCompositionRequestShowsAnotherCount) {
-  for (const auto& [name, write] : kCompositionRequests) {
+  enum Shows { sign, warning, nothing };
+  const Shows one_fewer[std::size(kCompositionRequests)] = {sign, warning, sign, nothing, sign};
+  for (std::size_t r = 0; r < std::size(kCompositionRequests); ++r) {
+    const auto& [name, write] = kCompositionRequests[r];
     for (std::size_t script_n : {std::size_t{1}, std::size_t{3}, std::size_t{6}}) {
       SCOPED_TRACE(std::string(name) + ", script N " + std::to_string(script_n));
       Exchanges ex(2);
@@ -104,9 +110,14 @@ TEST(Leftover, EveryCompositionRequestShowsAnotherCount) {
       bool leftover = ex.send(write, script_n, request);
       qm::host::Findings found;
       qm::host::check_request(request, found);
-      bool sign = false;
-      for (std::size_t i = 0; i < found.count; ++i) sign = sign || qm::host::count_sign(found.items[i].kind);
-      EXPECT_TRUE(leftover || sign);
+      Shows shows = leftover ? sign : nothing;
+      for (std::size_t i = 0; i < found.count; ++i) {
+        if (qm::host::count_sign(found.items[i].kind)) shows = sign;
+        else if (shows == nothing && (found.items[i].kind == Kind::text_like_number ||
+                                      found.items[i].kind == Kind::control_characters))
+          shows = warning;
+      }
+      EXPECT_EQ(shows, script_n > 2 ? sign : one_fewer[r]);
     }
   }
 }
@@ -172,8 +183,9 @@ TEST(Checks, FieldsReadFromTheWrongPlacesAndValuesToWarnOf) {
       {"the right count", product(10, {"pressure", 1e5}, {"enthalpy", -8e4}), 2, {0.4, 0.6}, {}},
       {"one compound fewer: a name read as a number", product(16, {"pressure", 1.8e6}, {"enthalpy", -81375}), 2, {1},
        {{Kind::composition_sum, "composition"}, {Kind::text_as_number, "second specification value"}}},
-      {"one fewer, short names: their bytes and zeros read as a number", product(16, {"T", 350}, {"P", 1e5}), 2,
-       {1}, {{Kind::composition_sum, "composition"}, {Kind::text_as_number, "second specification value"}}},
+      // "T", "P" and zeros read as a number are 2.59e-317, which an underflow may give too.
+      {"one fewer, short names: their bytes and zeros read as a tiny number", product(16, {"T", 350}, {"P", 1e5}), 2,
+       {1}, {{Kind::composition_sum, "composition"}, {Kind::text_like_number, "second specification value"}}},
       {"two fewer", product(16, {"temperature", 350}, {"pressure", 1e5}), 3, {1},
        {{Kind::composition_sum, "composition"}, {Kind::text_as_number, "first specification value"},
         {Kind::text_as_number, "second specification value"}}},
@@ -197,6 +209,40 @@ TEST(Checks, FieldsReadFromTheWrongPlacesAndValuesToWarnOf) {
       {"a log message with control bytes",
        [](Mailbox mb, RealSpan) { return qm::request::log_message(mb, "bell\a and escape\x1b", qm::LogBound::scilab6); },
        2, {}, {}},
+      // What a correct script sends is never a sign of another count.
+      {"a composition holding a subnormal (an underflow's)", product(1, {"T", 350}, {"P", 1e5}), 2, {1, 3e-322}, {}},
+      {"a composition holding exp(-740), bytes \"U\" and zeros", product(1, {"T", 350}, {"P", 1e5}), 2,
+       {1, std::exp(-740.0)}, {}},
+      {"a composition holding the smallest subnormal", product(1, {"T", 350}, {"P", 1e5}), 2,
+       {std::numeric_limits<double>::denorm_min(), 1}, {}},
+      {"a composition holding a tiny normal number", product(1, {"T", 350}, {"P", 1e5}), 2, {1, 2.2655465326712822e-306},
+       {}},
+      {"a tiny specification value: doubtful", product(1, {"x", 2.5903684e-317}, {"P", 1e5}), 2, {0.5, 0.5},
+       {{Kind::text_like_number, "first specification value"}}},
+      {"a phase label with a control character: doubtful",
+       [](Mailbox mb, RealSpan x) { return qm::request::single_phase_property(mb, "density", "Liq\x01uid", 1, 2, x); },
+       2, {0.5, 0.5}, {{Kind::control_characters, "phase label"}}},
+      {"a phase label with escape and delete: doubtful",
+       [](Mailbox mb, RealSpan x) {
+         return qm::request::two_phase_property(mb, "K", "\x1b[1mV", "L\x7f", 1, 2, x, x);
+       },
+       2, {0.5, 0.5}, {{Kind::control_characters, "first phase label"}, {Kind::control_characters, "second phase label"}}},
+      {"a phase label in UTF-8 with a tab", 
+       [](Mailbox mb, RealSpan x) { return qm::request::single_phase_property(mb, "density", "Flüssig\tß", 1, 2, x); },
+       2, {0.5, 0.5}, {}},
+      {"a phase label that is not UTF-8: a number's bytes",
+       [](Mailbox mb, RealSpan x) { return qm::request::single_phase_property(mb, "density", "Fl\xfcssig", 1, 2, x); },
+       2, {0.5, 0.5}, {{Kind::not_text, "phase label"}}},
+      {"a zero-flow product of a zero composition", product(0, {"T", 350}, {"P", 1e5}), 2, {0, 0}, {}},
+      {"a flow of a zero composition", product(2, {"T", 350}, {"P", 1e5}), 2, {0, 0},
+       {{Kind::composition_sum, "composition"}}},
+      {"a zero flow of a composition far from 1", product(0, {"T", 350}, {"P", 1e5}), 2, {0.2, 0.2},
+       {{Kind::composition_sum, "composition"}}},
+      {"a zero flow of values that cancel", product(0, {"T", 350}, {"P", 1e5}), 2, {0.5, -0.5},
+       {{Kind::composition_sum, "composition"}}},
+      {"an equilibrium of a zero composition",
+       [](Mailbox mb, RealSpan x) { return qm::request::equilibrium(mb, x, {"T", 350}, {"P", 1e5}); }, 2, {0, 0},
+       {{Kind::composition_sum, "composition"}}},
   };
   for (const Row& row : table) {
     SCOPED_TRACE(row.what);

@@ -169,7 +169,8 @@ TEST_F(Served, EveryGoldenRequestIsAnsweredFromTheCase) {
   ASSERT_EQ(responder_->parameter_writes().total(), 4u);
   const auto& stages = responder_->parameter_writes().first()[1];
   EXPECT_EQ(stages.name, "stages");
-  EXPECT_EQ(qm::host::parameter_json(stages.before), 3);
+  ASSERT_TRUE(stages.before);
+  EXPECT_EQ(qm::host::parameter_json(*stages.before), 3);
   EXPECT_EQ(qm::host::parameter_json(stages.after), 5);
   EXPECT_EQ(responder_->log_messages().first(), (std::vector<std::string>{"flashed", std::string(2030, 'a') + "..."}));
   EXPECT_EQ(server_->counts().at(4), 4);

@@ -142,4 +142,76 @@ TEST_F(Runs, WarningsFailTheRunOnlyInStrictMode) {
   }
 }
 
+// Values that a sound script sends never fail its run as one of another compound count: what an
+// underflow leaves in a composition, a product that nothing flows to. A label with a control
+// character is only a warning.
+TEST_F(Runs, ASoundScriptNeverFailsAsAnotherCompoundCount) {
+  write("case.json", R"({"compounds": 2, "unit": {"products": 2},
+                        "single phase": {"density": {"L\u0001": 850.0, "L\u001b[0m": 860.0}}})");
+  struct Row {
+    const char* line;
+    const char* warning;  // empty: none
+  } table[] = {
+      {"setProduct(1, 16, [1, exp(-740)], \"temperature\", 350, \"pressure\", 1.8e6);", ""},
+      {"setProduct(1, 16, [1, 3e-322], \"T\", 350, \"P\", 1.8e6);", ""},
+      {"setProduct(1, 16, [1 - 1e-310, 1e-310], \"T\", 350, \"P\", 1.8e6);", ""},
+      {"setProduct(2, 0, [0 0], \"T\", 300, \"P\", 1e5);", ""},
+      {"mprintf(\"density=%g\\n\", getSinglePhaseProperty(\"density\", \"L\" + ascii(1), 300, 1e5, [0.5 0.5]));",
+       "'phase label' holds control characters"},
+      {"mprintf(\"escaped=%g\\n\", getSinglePhaseProperty(\"density\", \"L\" + ascii(27) + \"[0m\", 300, 1e5, [0.5 0.5]));",
+       "'phase label' holds control characters"},
+  };
+  std::string script = "qmInit(2, [\"V\"; \"L\"]);\n";
+  for (const Row& row : table) script += std::string(row.line) + "\n";
+  write("script.sce", script);
+  Result r = run({"run", path("case.json"), path("script.sce")});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(has(r.out + r.err, "compound count")) << r.out << r.err;
+  EXPECT_EQ(r.value("density"), "850");
+  EXPECT_EQ(r.value("escaped"), "860");
+  for (std::size_t i = 0; i < std::size(table); ++i) {
+    SCOPED_TRACE(table[i].line);
+    const std::string request = "request #" + std::to_string(i + 1) + " (";
+    EXPECT_EQ(has(r.out, "  " + request), *table[i].warning != 0) << r.out;
+    if (*table[i].warning) {
+      EXPECT_TRUE(has(r.out, request + "getSinglePhaseProperty): " + table[i].warning)) << r.out;
+    }
+  }
+}
+
+// What the script wrote is kept alike whether the case's data or a strict entry answered it, so
+// the same expectations hold; a product that nothing flows to is no warning, which strict mode
+// would fail.
+TEST_F(Runs, ExpectationsHoldWhicheverPathAnswered) {
+  write("script.sce",
+        "qmInit(2, [\"V\"; \"L\"]);\n"
+        "setProduct(1, 16, [0.25 0.75], \"temperature\", 350, \"pressure\", 1.8e6);\n"
+        "setProduct(2, 0, [0 0], \"T\", 300, \"P\", 1e5);\n"
+        "setParameter(\"dp\", 5000);\n"
+        "setParameter(\"stages\", int32(12));\n"
+        "setParameter(\"method\", \"SRK\");\n");
+  const std::string base = R"({"compounds": 2, "unit": {"products": 2},
+    "parameters": {"dp": 0.0, "stages": {"type": "integer", "value": 3}, "method": "PR"},
+    "expect": {"products": {"1": {"amount": {"value": 16, "abs": 0}}, "2": {"amount": {"value": 0, "abs": 0}}},
+               "parameters": {"dp": {"value": 5000, "abs": 0}, "stages": {"value": 12}, "method": {"value": "SRK"}}})";
+  struct Row {
+    const char* what;
+    const char* strict;
+  } table[] = {
+      {"from the case", ""},
+      {"strict", R"(, "strict": [{"request": 2}, {"request": 2}, {"request": "set parameter"},
+                               {"request": 5, "fields": {"parameter name": "stages"}}, {"request": 5}])"},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    write("case.json", base + row.strict + "}");
+    Result r = run({"run", path("case.json"), path("script.sce")});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "Expectations: 5 of 5 hold\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "  pass: parameter 'stages' = 12, expected 12\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "  stages: 3 -> 12\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "Warnings: none\n")) << r.out;
+  }
+}
+
 }  // namespace

@@ -68,11 +68,17 @@ assert_checkfalse(isfile("Report.txt"));
 // Removed after a host error too.
 assert_checkerror("setReport(""refused"", [""a"", ""b""])", "report refused", 999);
 assert_checkfalse(isfile("Report.txt"));
-// A report file that cannot be written: nothing is sent.
+// A report file that cannot be written: nothing is sent, and nothing of the request is left in the
+// mailbox, where qmhost would find it after the next, shorter request (and fail the run as a
+// script of another compound count).
 mkdir("Report.txt");
 before = sent();
-check_error("setReport(""text"", ""line"")", "%s: failed to open temporary report file for writing\n", "setReport");
+report = strcat(string(modulo(1:300, 10)));
+check_error("setReport(report, ""line"")", "%s: failed to open temporary report file for writing\n", "setReport");
 assert_checkequal(sent(), before);
+setProduct(1, 10, [0.2 0.3 0.5], "temperature", 350, "pressure", 1e5);
+assert_checkequal(sent(), before + 1);
+assert_checkequal(last_field("status"), "0");
 rmdir("Report.txt");
 
 // Log messages: up to 2039 characters whole, longer ones cut to 2030 and "...".

@@ -134,6 +134,63 @@ TEST_F(Transaction, ReplyArrivingWhileThePromptIsOpenIsTakenOnRetry) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// A call that ends before it signals the host takes its request back: the mailbox is as the call
+// found it (the host's last reply), whatever was written. A request once signalled is the host's.
+
+Bytes whole(qm::Mailbox mb) { return Bytes(mb.base, mb.base + mb.size); }
+
+TEST_F(Transaction, ARequestNotSentIsTakenBackWhole) {
+  using Write = std::function<bool(qm::Mailbox)>;
+  const Write shorter = [](qm::Mailbox mb) { return qm::request::number_of_feeds(mb); };
+  const Write longer = [](qm::Mailbox mb) { return qm::request::report(mb, std::string(300, 'r')); };
+  const Write too_large = [](qm::Mailbox mb) { return qm::request::report(mb, std::string(5000, 'r')); };
+  struct Case {
+    const char* what;
+    std::vector<Write> writes;
+    bool written;
+  } cases[] = {
+      {"one shorter than the reply", {shorter}, true},
+      {"one longer than the reply", {longer}, true},
+      {"a longer one after a shorter", {shorter, longer}, true},
+      {"a shorter one after a longer", {longer, shorter}, true},
+      {"one too large for the mailbox, refused", {too_large}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_reply(Build().i32(0).text(std::string(100, 'u')));
+    const Bytes before = whole(ch.mailbox());
+    for (const Write& write : c.writes) EXPECT_EQ(write(ch.mailbox()), c.written);
+    EXPECT_EQ(whole(ch.mailbox()) != before, c.written);
+    qm::withdraw(ch);
+    EXPECT_EQ(whole(ch.mailbox()), before);
+  }
+}
+
+TEST_F(Transaction, ARequestSignalledIsTheHostsAndIsNotTakenBack) {
+  struct Case {
+    const char* what;
+    bool answered;
+  } cases[] = {{"answered", true}, {"its wait cancelled", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script.answers = {false};
+    put_reply(Build().i32(0).text("before"));
+    ASSERT_TRUE(qm::request::report(ch.mailbox(), std::string(300, 'r')));
+    if (c.answered) {
+      serve(Build().i32(0).text("after"));
+    } else {
+      server = std::thread([this] { ASSERT_EQ(host.wait_request(5000), qm::os::Wait::signalled); });
+    }
+    EXPECT_EQ(call(), c.answered);
+    server.join();
+    const Bytes signalled = whole(ch.mailbox());
+    qm::withdraw(ch);
+    EXPECT_EQ(whole(ch.mailbox()), signalled);
+    ch.reply_owed = false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Late, stray and doubled replies: each call gets the reply to its own request, and the host sees
 // requests and replies strictly alternate.
 
