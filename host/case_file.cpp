@@ -480,12 +480,14 @@ void read_mailbox(const Node& v, const Keys&, Case& c) {
 void read_compounds(const Node& v, const Keys&, Case& c) {
   if (v.json().is_array()) {
     if (v.size() > static_cast<std::size_t>(kMostCompounds))
-      v.fail("expected at most " + std::to_string(kMostCompounds) + " compounds, got a list of " + std::to_string(v.size()));
+      v.fail("expected at most " + std::to_string(kMostCompounds) + " compounds, got a list of " +
+             std::to_string(v.size()));
     c.compounds = v.texts();
     c.n = static_cast<std::int32_t>(c.compounds.size());
   } else if (v.json().is_number_integer() && v.integer() >= 0) {
     c.n = v.integer();
-    if (c.n > kMostCompounds) v.fail("expected at most " + std::to_string(kMostCompounds) + " compounds, got " + std::to_string(c.n));
+    if (c.n > kMostCompounds)
+      v.fail("expected at most " + std::to_string(kMostCompounds) + " compounds, got " + std::to_string(c.n));
   } else {
     v.fail("expected a list of compound names or a compound count, got " + v.kind());
   }

@@ -101,9 +101,13 @@ class Builder {
   }
 
   bool add(Json value) {
-    if (frames_.empty()) root_ = std::move(value);
-    else if (frames_.back().object) frames_.back().members.emplace_back(std::move(frames_.back().key), std::move(value));
-    else frames_.back().items.push_back(std::move(value));
+    if (frames_.empty()) {
+      root_ = std::move(value);
+      return true;
+    }
+    Frame& f = frames_.back();
+    if (f.object) f.members.emplace_back(std::move(f.key), std::move(value));
+    else f.items.push_back(std::move(value));
     return true;
   }
 
@@ -128,7 +132,8 @@ std::string entry_path(const std::string& path, std::size_t index) {
 
 Json case_json(const std::string& text, const std::string& file) {
   if (text.size() > kMaxCaseBytes)
-    throw CaseError(file + ": larger than " + std::to_string(kMaxCaseBytes >> 20) + " MiB, the most a case file may hold");
+    throw CaseError(file + ": larger than " + std::to_string(kMaxCaseBytes >> 20) +
+                    " MiB, the most a case file may hold");
   Builder builder(file);
   Json::sax_parse(text, &builder, Json::input_format_t::json, true, true);
   return builder.take();

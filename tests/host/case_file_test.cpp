@@ -200,10 +200,11 @@ TEST(CaseFile, HostileDocumentsAreRefusedWithTheirPlace) {
 TEST(CaseFile, LargeCasesWithinTheBoundsAreRead) {
   std::string strict;
   for (int i = 0; i < 1000; ++i) strict += (i ? ", " : "") + std::string(R"({"request": 12, "reply": {"name": "U"}})");
-  Case c = parse_case(R"({"compounds": [)" + qmtest::names(10000, "c") + R"(], "mailbox": 268435456, "strict": [)" + strict +
-                          R"(], "parameters": {)" + qmtest::names(200000, "p", "1") +
-                          R"(}, "inject": [{"request": 1, "delay": 86400, "fields": {"x": )" +
-                          qmtest::repeat("[", 60) + qmtest::repeat("]", 60) + "}}]}",
+  // 64 levels: the top-level object, inject, its entry, fields, then 60 lists.
+  const std::string deepest = qmtest::repeat("[", 60) + qmtest::repeat("]", 60);
+  Case c = parse_case(R"({"compounds": [)" + qmtest::names(10000, "c") + R"(], "mailbox": 268435456, "strict": [)" +
+                          strict + R"(], "parameters": {)" + qmtest::names(200000, "p", "1") +
+                          R"(}, "inject": [{"request": 1, "delay": 86400, "fields": {"x": )" + deepest + "}}]}",
                       "big.json");
   EXPECT_EQ(c.n, 10000);
   EXPECT_EQ(c.compounds.back(), "c9999");
@@ -212,7 +213,7 @@ TEST(CaseFile, LargeCasesWithinTheBoundsAreRead) {
   ASSERT_EQ(c.parameters.size(), 200000u);
   EXPECT_EQ(c.parameters.at("p199999").real, 1);
   EXPECT_EQ(c.inject.at(0).delay, 86400);
-  EXPECT_EQ(c.inject.at(0).match.fields.dump(), "{\"x\":" + qmtest::repeat("[", 60) + qmtest::repeat("]", 60) + "}");
+  EXPECT_EQ(c.inject.at(0).match.fields.dump(), "{\"x\":" + deepest + "}");
 }
 
 TEST(CaseFile, AMissingFileIsNamed) {

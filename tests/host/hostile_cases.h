@@ -72,7 +72,8 @@ inline std::vector<Hostile> hostile_cases() {
        "inject[0].delay: expected a number of seconds from 0 to 86400 (a day)"},
       {"a negative delay", R"({"compounds": 1, "inject": [{"request": 18, "delay": -1}]})",
        "inject[0].delay: expected a number of seconds from 0 to 86400 (a day)"},
-      {"a compound count of 10001", R"({"compounds": 10001})", "compounds: expected at most 10000 compounds, got 10001"},
+      {"a compound count of 10001", R"({"compounds": 10001})",
+       "compounds: expected at most 10000 compounds, got 10001"},
       {"10001 compound names", R"({"compounds": [)" + names(10001, "c") + "]}",
        "compounds: expected at most 10000 compounds, got a list of 10001"},
       // Four values come before x's entries: the top-level object, 1, constants' object, x's list.
