@@ -1,13 +1,12 @@
 #include "host/case_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "channel/catalogue.h"
+#include "host/case_json.h"
 #include "host/reply.h"
 
 namespace qm::host {
@@ -15,6 +14,11 @@ namespace qm::host {
 namespace {
 
 constexpr std::size_t kSmallestMailbox = 4096;
+// Far beyond a real unit operation's needs, and kept so that a case cannot make qmhost map, clear
+// or wait for more than a machine can give.
+constexpr std::size_t kLargestMailbox = std::size_t{256} << 20;
+constexpr std::int32_t kMostCompounds = 10000;
+constexpr int kLongestDelay = 86400;  // seconds: a day
 
 // Keys that an object allows; empty: any key.
 using Keys = std::vector<const char*>;
@@ -47,14 +51,14 @@ class Node {
   Node operator[](const std::string& key) const {
     auto it = v_.find(key);
     if (it == v_.end()) fail("missing \"" + key + "\"");
-    return Node(*it, path_ + step(key), file_);
+    return Node(*it, member_path(path_, key), file_);
   }
-  Node at(std::size_t i) const { return Node(v_[i], path_ + "[" + std::to_string(i) + "]", file_); }
+  Node at(std::size_t i) const { return Node(v_[i], entry_path(path_, i), file_); }
   // The members of an object, each with its path.
   template <class F>
   void each(F f) const {
     object();
-    for (auto it = v_.begin(); it != v_.end(); ++it) f(it.key(), Node(it.value(), path_ + step(it.key()), file_));
+    for (auto it = v_.begin(); it != v_.end(); ++it) f(it.key(), Node(it.value(), member_path(path_, it.key()), file_));
   }
   // The entries of a list, each with its path.
   template <class F>
@@ -134,13 +138,6 @@ class Node {
   }
 
  private:
-  std::string step(const std::string& key) const {
-    bool plain = !key.empty() && !std::isdigit(static_cast<unsigned char>(key[0]));
-    for (char c : key) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
-    if (!plain) return "[" + Json(key).dump() + "]";
-    return path_.empty() ? key : "." + key;
-  }
-
   const Json& v_;
   std::string path_;
   const std::string& file_;
@@ -359,7 +356,8 @@ Injection injection(const Node& v, const Keys& allows) {
   }
   if (v.has("delay")) {
     i.delay = v["delay"].number();
-    if (!(i.delay >= 0)) v["delay"].fail("expected a number of seconds, 0 or more");
+    if (!(i.delay >= 0 && i.delay <= kLongestDelay))
+      v["delay"].fail("expected a number of seconds from 0 to " + std::to_string(kLongestDelay) + " (a day)");
   }
   if (v.has("times")) {
     i.times = v["times"].integer();
@@ -382,9 +380,9 @@ Expected expected(const Node& v, const Keys& allows, std::size_t mailbox) {
   }
   e.reply = v.has("reply") ? v["reply"].json() : Json::object();
   e.prepared = prepare_reply(e.match.code, e.reply);
-  std::vector<unsigned char> scratch(mailbox);
   std::string error;
-  if (!write_reply(Mailbox{scratch.data(), scratch.size()}, Reply::of(e.prepared), error))
+  // Measured against the mailbox's size, not written: nothing as large as the mailbox is allocated.
+  if (!write_reply(Mailbox{nullptr, mailbox}, Reply::of(e.prepared), error))
     (v.has("reply") ? v["reply"] : v).fail("not a reply to request " + std::to_string(e.match.code) + " (" +
                                            request_name(e.match.code) + "): " + error);
   return e;
@@ -474,15 +472,22 @@ void read_mailbox(const Node& v, const Keys&, Case& c) {
   std::int32_t size = v.integer();
   if (size < static_cast<std::int32_t>(kSmallestMailbox))
     v.fail("expected a size in bytes of at least " + std::to_string(kSmallestMailbox));
+  if (static_cast<std::size_t>(size) > kLargestMailbox)
+    v.fail("expected a size in bytes of at most " + std::to_string(kLargestMailbox) + " (256 MiB)");
   c.mailbox = static_cast<std::size_t>(size);
 }
 
 void read_compounds(const Node& v, const Keys&, Case& c) {
   if (v.json().is_array()) {
+    if (v.size() > static_cast<std::size_t>(kMostCompounds))
+      v.fail("expected at most " + std::to_string(kMostCompounds) + " compounds, got a list of " +
+             std::to_string(v.size()));
     c.compounds = v.texts();
     c.n = static_cast<std::int32_t>(c.compounds.size());
   } else if (v.json().is_number_integer() && v.integer() >= 0) {
     c.n = v.integer();
+    if (c.n > kMostCompounds)
+      v.fail("expected at most " + std::to_string(kMostCompounds) + " compounds, got " + std::to_string(c.n));
   } else {
     v.fail("expected a list of compound names or a compound count, got " + v.kind());
   }
@@ -615,15 +620,6 @@ Keys section_keys() {
   return keys;
 }
 
-// The document, with its comments allowed.
-Json parsed(const std::string& text, const std::string& file) {
-  try {
-    return Json::parse(text, nullptr, true, true);
-  } catch (const Json::parse_error& e) {
-    throw CaseError(file + ": not a JSON document: " + e.what());
-  }
-}
-
 }  // namespace
 
 std::int32_t code_of(const Json& request) {
@@ -663,7 +659,7 @@ Json equilibrium_reply(const EquilibriumAnswer& answer) {
 }
 
 Case parse_case(const std::string& text, const std::string& file) {
-  Json doc = parsed(text, file);
+  Json doc = case_json(text, file);
   Case c;
   c.file = file;
   Node top(doc, "", c.file);
@@ -677,9 +673,12 @@ Case parse_case(const std::string& text, const std::string& file) {
 Case load_case(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw CaseError(path + ": cannot read the case file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_case(text.str(), path);
+  // Read no further than one byte past the largest case file: that byte is enough to refuse it.
+  std::string text;
+  char chunk[1 << 16];
+  while (text.size() <= kMaxCaseBytes && in.read(chunk, sizeof chunk).gcount() > 0) text.append(chunk, in.gcount());
+  if (in.bad()) throw CaseError(path + ": cannot read the case file");
+  return parse_case(text, path);
 }
 
 }  // namespace qm::host

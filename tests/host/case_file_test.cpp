@@ -8,6 +8,7 @@
 
 #include "channel/catalogue.h"
 #include "host/case_file.h"
+#include "hostile_cases.h"
 
 namespace {
 
@@ -181,6 +182,38 @@ TEST(CaseFile, BadDocumentsSayWhereAndWhat) {
       else EXPECT_EQ(message, bad.error);
     }
   }
+}
+
+TEST(CaseFile, HostileDocumentsAreRefusedWithTheirPlace) {
+  for (const qmtest::Hostile& row : qmtest::hostile_cases()) {
+    SCOPED_TRACE(row.what);
+    try {
+      parse_case(row.doc, "case.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const CaseError& e) {
+      EXPECT_EQ(std::string(e.what()), "case.json: " + row.error);
+    }
+  }
+}
+
+// Each bound admits what it bounds: a real case, however large, is read whole.
+TEST(CaseFile, LargeCasesWithinTheBoundsAreRead) {
+  std::string strict;
+  for (int i = 0; i < 1000; ++i) strict += (i ? ", " : "") + std::string(R"({"request": 12, "reply": {"name": "U"}})");
+  // 64 levels: the top-level object, inject, its entry, fields, then 60 lists.
+  const std::string deepest = qmtest::repeat("[", 60) + qmtest::repeat("]", 60);
+  Case c = parse_case(R"({"compounds": [)" + qmtest::names(10000, "c") + R"(], "mailbox": 268435456, "strict": [)" +
+                          strict + R"(], "parameters": {)" + qmtest::names(200000, "p", "1") +
+                          R"(}, "inject": [{"request": 1, "delay": 86400, "fields": {"x": )" + deepest + "}}]}",
+                      "big.json");
+  EXPECT_EQ(c.n, 10000);
+  EXPECT_EQ(c.compounds.back(), "c9999");
+  EXPECT_EQ(c.mailbox, 268435456u);
+  EXPECT_EQ(c.strict->size(), 1000u);
+  ASSERT_EQ(c.parameters.size(), 200000u);
+  EXPECT_EQ(c.parameters.at("p199999").real, 1);
+  EXPECT_EQ(c.inject.at(0).delay, 86400);
+  EXPECT_EQ(c.inject.at(0).match.fields.dump(), "{\"x\":" + deepest + "}");
 }
 
 TEST(CaseFile, AMissingFileIsNamed) {

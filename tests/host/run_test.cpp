@@ -1,6 +1,7 @@
 // Whole runs of the qmhost command through real Scilab (scilab-cli): start, working directory,
 // exit status, the messages of its own errors, and that nothing is left behind after a normal
 // run, a script error, a killed Scilab, a time-out or a stop signal.
+#include "hostile_cases.h"
 #include "run_fixture.h"
 
 #include <chrono>
@@ -322,6 +323,21 @@ TEST_F(Runs, ItsOwnErrorsAreExplainedBeforeAnythingStarts) {
     Result r = run(row.args);
     EXPECT_EQ(r.status, 2) << row.err;
     EXPECT_EQ(r.err.rfind(row.err + "\n", 0), 0u) << r.err;
+    EXPECT_TRUE(fs::is_empty(path("tmp")));
+  }
+}
+
+// Refused before anything starts, with the reader's message and exit status 2: no crash, no
+// run, nothing left behind.
+TEST_F(Runs, HostileCaseFilesAreRefused) {
+  write("script.sce", kShow);
+  for (const Hostile& row : hostile_cases()) {
+    SCOPED_TRACE(row.what);
+    write("hostile.json", row.doc);
+    Result r = run({"run", path("hostile.json"), path("script.sce"), "--library", path("lib")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "qmhost: " + path("hostile.json") + ": " + row.error + "\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_TRUE(fs::is_empty(path("tmp")));
   }
 }
