@@ -98,6 +98,7 @@ refusals = [
     "Internal error: reply has one result only", "9999", ..
     "getTwoPhaseProperty: Wrong number of output argument(s): 1 expected.";
   "getFeedEquilibrium(3)", "1", "getFeedEquilibrium: internal error", "999", "";
+  "getFeedEquilibrium(4)", "1", "getFeedEquilibrium: internal error", "999", "";
 ];
 
 // The requests of the traffic record so far (qmhost writes a request's line before its reply).
