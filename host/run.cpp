@@ -15,6 +15,7 @@
 #include "host/host_channel.h"
 #include "host/process.h"
 #include "host/responder.h"
+#include "host/scilab_command.h"
 #include "host/serve.h"
 #include "host/summary.h"
 
@@ -89,16 +90,6 @@ Options parse(int argc, char** argv) {
   return o;
 }
 
-// A Scilab string literal: both quote characters are doubled inside double quotes.
-std::string scilab_string(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\'') out += c;
-    out += c;
-  }
-  return out + "\"";
-}
-
 // One of qmhost's own errors (exit status 2), said in its message.
 struct OwnError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -107,7 +98,7 @@ struct OwnError : std::runtime_error {
 // What a run needs, found and checked before anything is created.
 struct Setup {
   Case scenario;
-  fs::path loader;
+  Gateway gateway;
   std::string scilab;
   std::unique_ptr<std::ofstream> record;
 };
@@ -115,10 +106,7 @@ struct Setup {
 Setup set_up(const Options& o) {
   std::error_code ec;
   if (!fs::is_regular_file(o.script, ec)) throw OwnError("script not found: " + o.script);
-  Setup s{load_case(o.case_path), fs::absolute(fs::path(o.library) / "loader.sce"), {}, {}};
-  if (!fs::is_regular_file(s.loader, ec))
-    throw OwnError("the Scilab 6 gateway is missing: no loader.sce in " + o.library +
-                   " (build the gateway, or give --library DIR)");
+  Setup s{load_case(o.case_path), find_gateway(o.library), {}, {}};
   s.scilab = find_program(o.scilab);
   if (s.scilab.empty())
     throw OwnError("Scilab not found: " + o.scilab + " (" + kInstallScilab + ", or give --scilab PATH)");
@@ -176,21 +164,22 @@ int killer(const Process& process) {
   return status > 128 && status <= 128 + 64 ? status - 128 : 0;
 }
 
-// Scilab's exit status, or 1 when it ended with 0 and the run failed all the same.
-int exit_status(const Process& process, bool quiet, bool failed) {
+// The script's exit status, or 1 when it ended with 0 and the run failed all the same.
+int exit_status(const Process& process, const ScilabCommand& command, bool quiet, bool failed) {
   if (int signal = killer(process)) {
     std::cerr << "qmhost: Scilab was killed by " << signal_name(signal) << "\n";
     return 128 + signal;
   }
-  if (process.exit_status() != 0) {
-    if (!quiet) std::cerr << "qmhost: Scilab ended with exit status " << process.exit_status() << "\n";
-    return process.exit_status();
+  if (int status = command.status(process.exit_status())) {
+    if (!quiet) std::cerr << "qmhost: Scilab ended with exit status " << status << "\n";
+    return status;
   }
   return failed ? 1 : 0;
 }
 
 // After Scilab's end: the summary, the failures and the exit status.
-int finish(const Options& o, Responder& responder, const Server& server, const Process& process) {
+int finish(const Options& o, Responder& responder, const Server& server, const Process& process,
+           const ScilabCommand& command) {
   responder.finish();
   if (!o.quiet) print_summary(std::cout, responder, server.counts());
   for (const std::string& failure : responder.failures()) std::cerr << "qmhost: " << failure << "\n";
@@ -200,13 +189,15 @@ int finish(const Options& o, Responder& responder, const Server& server, const P
     std::cerr << "qmhost: interrupted by " << signal_name(signal) << "\n";
     return 128 + signal;
   }
-  return exit_status(process, o.quiet, !responder.failures().empty());
+  return exit_status(process, command, o.quiet, !responder.failures().empty());
 }
 
-// Scilab runs the loader, then the script.
-std::string scilab_code(const fs::path& loader, const std::string& script) {
-  return "exec(" + scilab_string(loader.string()) + ", -1); exec(" + scilab_string(fs::absolute(script).string()) +
-         ", -1);";
+// A command line as --verbose shows it.
+std::string shown(const std::vector<std::string>& argv) {
+  std::string out = argv[0];
+  for (std::size_t i = 1; i < argv.size(); ++i)
+    out += argv[i].find(' ') == std::string::npos ? " " + argv[i] : " '" + argv[i] + "'";
+  return out;
 }
 
 // The run itself, from the stop signals' handlers to the exit status.
@@ -220,11 +211,11 @@ int run(const Options& o, Setup& s) {
 
   HostChannel channel(workdir, s.scenario.mailbox);
   Responder responder(std::move(s.scenario), workdir);
-  std::string code = scilab_code(s.loader, o.script);
+  ScilabCommand command(s.gateway, s.scilab, o.script);
   if (o.verbose)
-    std::cerr << "qmhost: channel " << channel.name() << " in " << workdir << "\nqmhost: " << s.scilab
-              << " -nwni -quit -e '" << code << "'\n";
-  Process process({s.scilab, "-nwni", "-quit", "-e", code}, workdir);
+    std::cerr << "qmhost: channel " << channel.name() << " in " << workdir << "\nqmhost: " << shown(command.argv())
+              << "\n";
+  Process process(command.argv(), workdir);
   Server server(channel, responder, s.record.get(), o.verbose ? &std::cerr : nullptr);
   bool timed_out = serve_until_end(server, process, o.timeout);
 
@@ -238,7 +229,7 @@ int run(const Options& o, Setup& s) {
     std::cerr << "qmhost: Scilab did not end within " << o.timeout << " s (--timeout); stopped it\n";
     return kOwnError;
   }
-  return finish(o, responder, server, process);
+  return finish(o, responder, server, process, command);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Script-side functions for the Scilab 5 builds of the Quillmere gateway: a Scilab 5 script calls
 // the functions of the Scilab 6 gateway by the same names and gets the same results, in the same
 // types and shapes. They are built on the Scilab 5 interface functions; loader5.sce hands the
-// entries that are wrapped here to addinter under qm names. Only functions of Scilab 5.1 here.
+// entries that are wrapped here to addinter under qm names. Only functions of Scilab 5.1 here, and
+// no variable named like a Scilab function (Scilab 5 warns "redefining function" at every call).
+// Errors of the functions here carry 999, as the Scilab 6 gateway's do.
 
 // Whether the library has the 20th entry, qmLogMessage: its loader hands addinter the row's number
 // of entries, 19 for the builds for Scilab 5.1 and 5.2.
@@ -132,78 +134,86 @@ endfunction
 
 // A parameter in the type that the unit operation gives it: real, int32, boolean or text.
 function value = getParameter(name)
-  [kind, integer, real, text] = qmGetParameter(name);
+  [kind, int_value, real_value, text_value] = qmGetParameter(name);
   select kind
   case 0 then
-    value = real;
+    value = real_value;
   case 1 then
-    value = int32(integer);
+    value = int32(int_value);
   case 2 then
-    value = integer <> 0;
+    value = int_value <> 0;
   else
-    value = text;
+    value = text_value;
   end
 endfunction
 
-// Sets a parameter from a real, an integer, a boolean or a text scalar.
+// Sets a parameter from a real, an integer, a boolean or a text scalar. The type is looked at first,
+// as the Scilab 6 gateway does: Scilab 5's size() refuses a list.
 function setParameter(name, value)
-  if size(value, "*") <> 1 then
-    error("setParameter: expected a scalar for input argument 2");
-  end
   select type(value)
   case 1 then
     if ~isreal(value) then
-      error("setParameter: unexpected complex data for input argument 2");
+      error("setParameter: unexpected complex data for input argument 2; integer data expected", 999);
+    end
+    if size(value, "*") <> 1 then
+      error("setParameter: expected a scalar for input argument 2", 999);
     end
     qmSetParameter(name, 0, 0, value, "");
   case 8 then
     qmSetParameter(name, 1, qm_integer(value, "setParameter", 2), 0, "");
   case 4 then
+    if size(value, "*") <> 1 then
+      error("setParameter: expected scalar for argument 2", 999);
+    end
     qmSetParameter(name, 2, bool2s(value), 0, "");
   case 10 then
+    if size(value, "*") <> 1 then
+      error("setParameter: expected string for argument 2", 999);
+    end
     qmSetParameter(name, 3, 0, 0, value);
   else
-    error("setParameter: wrong type for input argument 2: an integer, real, bool or string value was expected");
+    error("setParameter: wrong type for input argument 2: an integer, real, bool or string value was expected", 999);
   end
 endfunction
 
 // Hands over a report: its lines in "Report.txt" (CR LF after each) while the host reads them.
-function setReport(text, lines)
-  if type(lines) <> 10 then
-    error("setReport: wrong type for input argument 2: a string vector was expected");
+function setReport(text, report_lines)
+  if type(report_lines) <> 10 then
+    error("setReport: wrong type for input argument 2: a string vector was expected", 999);
   end
-  if size(lines, 1) <> 1 & size(lines, 2) <> 1 then
-    error("setReport: expected vector string for argument 2");
+  if size(report_lines, 1) <> 1 & size(report_lines, 2) <> 1 then
+    error("setReport: expected vector string for argument 2", 999);
   end
   fd = mopen("Report.txt", "wb");
-  for i = 1:size(lines, "*")
-    mputstr(lines(i) + ascii([13 10]), fd);
+  for i = 1:size(report_lines, "*")
+    mputstr(report_lines(i) + ascii([13 10]), fd);
   end
   mclose(fd);
   try
     qmReport(text);
   catch
+    [msg, number] = lasterror();
     deletefile("Report.txt");
-    error(lasterror());
+    error(msg, number);
   end
   deletefile("Report.txt");
 endfunction
 
 // A message for the unit operation's log, cut as the Scilab 6 gateway cuts a long one. The builds
 // for Scilab 5.1 and 5.2 have no log request: there the message goes to Scilab's console.
-function logMessage(message)
-  if type(message) <> 10 then
+function logMessage(msg)
+  if type(msg) <> 10 then
     error("logMessage: wrong type for input argument 1: a string was expected", 999);
   end
-  if size(message, "*") <> 1 then
+  if size(msg, "*") <> 1 then
     error("logMessage: expected string for argument 1", 999);
   end
-  if length(message) > 2039 then
-    message = part(message, 1:2030) + "...";
+  if length(msg) > 2039 then
+    msg = part(msg, 1:2030) + "...";
   end
   if qm_log_entry() then
-    qmLogMessage(message);
+    qmLogMessage(msg);
   else
-    mprintf("%s\n", message);
+    mprintf("%s\n", msg);
   end
 endfunction

@@ -25,13 +25,13 @@ for product = 1:2
 end
 
 kv = find(phases == "Vapour");
-beta = 0;
+vapourFraction = 0;
 if kv <> [] then
-    beta = fractions(kv);
+    vapourFraction = fractions(kv);
 end
-setParameter("vapour fraction", beta);
+setParameter("vapour fraction", vapourFraction);
 
 // A check a process engineer likes to see: Raoult's law K values at the drum temperature.
 K = getTDependentProperty("vapour pressure", T) / pDrum;
 logMessage(msprintf("%s: vapour fraction %.3f at %.1f K; Raoult K values %s", ..
-                    getUnitOperationName(), beta, T, strcat(msprintf("%.3f\n", K'), " ")));
+                    getUnitOperationName(), vapourFraction, T, strcat(msprintf("%.3f\n", K'), " ")));

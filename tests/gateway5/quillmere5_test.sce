@@ -105,7 +105,7 @@ function qmReport(text)
   fd = mopen("Report.txt", "rb");
   qm_report_bytes = mget(1000, "uc", fd);
   mclose(fd);
-  if text == "refused" then error("host refused"); end
+  if text == "refused" then error("host refused", 9999); end  // as cerro raises it
 endfunction
 
 // qmInit: the count as the Scilab 6 gateway reads it, handed on as a real; the labels kept.
@@ -224,8 +224,21 @@ assert_checkequal(qm_calls(2), list("i", 1, -3, 0, ""));
 assert_checkequal(qm_calls(3), list("b", 2, 1, 0, ""));
 assert_checkequal(qm_calls(4), list("s", 3, 0, 0, "txt"));
 assert_checkequal(qm_calls(5), list("u", 1, -1, 0, ""));
-assert_checkerror("setParameter(""x"", [1 2])", "setParameter: expected a scalar for input argument 2");
-assert_checkerror("setParameter(""x"", 1+2*%i)", "setParameter: unexpected complex data for input argument 2");
+// Refused as the Scilab 6 gateway refuses them: the type first (Scilab 5's size() refuses a list).
+refused = list(list("[1 2]", "setParameter: expected a scalar for input argument 2"), ..
+               list("1+2*%i", "setParameter: unexpected complex data for input argument 2; integer data expected"), ..
+               list("[1 2]+%i", "setParameter: unexpected complex data for input argument 2; integer data expected"), ..
+               list("int8([1 2])", "setParameter: expected a scalar for input argument 2"), ..
+               list("[%t %f]", "setParameter: expected scalar for argument 2"), ..
+               list("[""a"", ""b""]", "setParameter: expected string for argument 2"), ..
+               list("list()", "setParameter: wrong type for input argument 2: an integer, real, bool or string value was expected"), ..
+               list("list(1)", "setParameter: wrong type for input argument 2: an integer, real, bool or string value was expected"), ..
+               list("struct()", "setParameter: wrong type for input argument 2: an integer, real, bool or string value was expected"));
+calls = size(qm_calls);
+for i = 1:size(refused)
+  assert_checkerror("setParameter(""x"", " + refused(i)(1) + ")", refused(i)(2), 999);
+end
+assert_checkequal(size(qm_calls), calls);
 
 // The report's lines in the file while the host reads it, each ended by CR LF; no file after.
 cd(TMPDIR);
@@ -234,6 +247,7 @@ assert_checkequal(qm_report_bytes, double(ascii("line 1" + ascii([13 10]) + asci
 assert_checkfalse(isfile("Report.txt"));
 setReport("summary", ["a"; "b"]);
 assert_checkequal(qm_report_bytes, double(ascii("a" + ascii([13 10]) + "b" + ascii([13 10]))));
-assert_checkerror("setReport(""refused"", [""a""])", "host refused");
+assert_checkerror("setReport(""refused"", [""a""])", "host refused", 9999);
 assert_checkfalse(isfile("Report.txt"));
-assert_checkerror("setReport(""x"", [""a"", ""b""; ""c"", ""d""])", "setReport: expected vector string for argument 2");
+assert_checkerror("setReport(""x"", [""a"", ""b""; ""c"", ""d""])", "setReport: expected vector string for argument 2", 999);
+assert_checkerror("setReport(""x"", 1)", "setReport: wrong type for input argument 2: a string vector was expected", 999);

@@ -300,6 +300,8 @@ TEST_F(Runs, ItsOwnErrorsAreExplainedBeforeAnythingStarts) {
   write("script.sce", kShow);
   write("bad.json", R"({"compounds": "two"})");
   write("empty/readme", "no loader here");
+  write("both/loader.sce", "");
+  write("both/loader5.sce", "");
   std::string c = path("case.json"), s = path("script.sce"), lib = path("lib");
   struct Row {
     std::vector<std::string> args;
@@ -310,8 +312,11 @@ TEST_F(Runs, ItsOwnErrorsAreExplainedBeforeAnythingStarts) {
        "qmhost: " + path("bad.json") + ": compounds: expected a list of compound names or a compound count, got a text"},
       {{"run", path("none.json"), s, "--library", lib}, "qmhost: " + path("none.json") + ": cannot read the case file"},
       {{"run", c, s, "--library", path("empty")},
-       "qmhost: the Scilab 6 gateway is missing: no loader.sce in " + path("empty") +
-           " (build the gateway, or give --library DIR)"},
+       "qmhost: no gateway in " + path("empty") +
+           ": neither loader.sce (Scilab 6) nor loader5.sce (Scilab 5) (build the gateway, or give --library DIR)"},
+      {{"run", c, s, "--library", path("both")},
+       "qmhost: the library folder " + path("both") +
+           " holds both loader.sce (Scilab 6) and loader5.sce (Scilab 5): give --library the folder of one build"},
       {{"run", c, s, "--library", lib, "--scilab", path("no-scilab")},
        "qmhost: Scilab not found: " + path("no-scilab") + " (install scilab-cli, or give --scilab PATH)"},
       {{"run", c, s, "--library", lib, "--timeout", "soon"}, "qmhost: --timeout needs a number of seconds above 0"},

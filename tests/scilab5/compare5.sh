@@ -1,27 +1,31 @@
 #!/usr/bin/env bash
-# Runs an example through qmhost twice, on the Scilab 6 gateway and on the Scilab 5 script layer
-# (run_example5.sce), and compares what the host saw: the summary and every request's bytes and
-# reply. Without qmLogMessage (19 entries) the log messages go to Scilab's console instead of the
-# host; everything else must be the same.
-# Usage: compare5.sh QMHOST LOADER_DIR CASE.json SCRIPT.sce ENTRIES WORKDIR
-# LOADER_DIR holds the loader5.sce (and quillmere5.sci) of a row with ENTRIES entries.
+# Runs an example through qmhost twice, in Scilab 6 on the Scilab 6 gateway and in a Scilab 5 on
+# the Scilab 5 gateway (loader5.sce, quillmere5.sci), and compares what the host saw: the summary
+# and every request's bytes and reply. Without qmLogMessage (19 entries) the log messages go to
+# Scilab's console instead of the host; everything else must be the same. Scilab 5 prints no
+# "redefining function" warning.
+# Usage: compare5.sh QMHOST SCILAB5 LIBRARY5 ENTRIES CASE.json SCRIPT.sce WORKDIR
+# SCILAB5 is the launcher of a Scilab 5 (or scilab5.sh, its stand-in); LIBRARY5 holds the loader5.sce
+# (and quillmere5.sci) of a build with ENTRIES entries.
 set -uo pipefail
-qmhost=$1 scilab_dir=$2 case=$3 script=$4 entries=$5 work=$6
-here=$(cd "$(dirname "$0")" && pwd)
+qmhost=$1 scilab5=$2 library5=$3 entries=$4 case=$5 script=$6 work=$7
 rm -rf "$work"
 mkdir -p "$work"
 
-run() {  # NAME SCRIPT: runs qmhost, output in $work/NAME.*
-  "$qmhost" run "$case" "$2" --workdir "$work/$1" --record "$work/$1.jsonl" >"$work/$1.out" 2>"$work/$1.err"
+run() {  # NAME [OPTION...]: runs qmhost on the script, output in $work/NAME.*
+  local name=$1
+  shift
+  "$qmhost" run "$case" "$script" --workdir "$work/$name" --record "$work/$name.jsonl" --timeout 300 "$@" \
+    >"$work/$name.out" 2>"$work/$name.err"
   local status=$?
   if [[ $status -ne 0 ]]; then
-    echo "FAIL: the $1 run ended with status $status"
-    cat "$work/$1.out" "$work/$1.err"
+    echo "FAIL: the $name run ended with status $status"
+    cat "$work/$name.out" "$work/$name.err"
     exit 1
   fi
 }
-run scilab6 "$script"
-QM5_TESTS=$here QM5_SCILAB_DIR=$scilab_dir QM5_EXAMPLE=$script QM5_ENTRIES=$entries run scilab5 "$here/run_example5.sce"
+run scilab6
+run scilab5 --scilab "$scilab5" --library "$library5"
 
 summary() { sed -n '/^== qmhost summary/,$p' "$1"; }
 # The log messages of a summary, one a line.
@@ -48,6 +52,7 @@ else
   done < <(log_messages "$work/scilab6.out")
 fi
 [[ -n $(log_messages "$work/scilab6.out") ]] || { echo "FAIL: the example logs nothing, which leaves logMessage untried"; failures=1; }
+grep -i "redefining function" "$work/scilab5.out" "$work/scilab5.err" && { echo "FAIL: Scilab 5 warned"; failures=1; }
 if [[ $failures -ne 0 ]]; then
   cat "$work/scilab5.out" "$work/scilab5.err"
   exit 1

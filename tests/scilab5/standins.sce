@@ -3,7 +3,7 @@
 // does: integer arguments only as real scalars (a fraction dropped), counts and phase numbers back
 // as reals, one-phase per-compound results as columns, the texts of a compound constant one call at
 // a time, a report's lines read from "Report.txt". qm5_rows holds them in interface-table order;
-// run_example5.sce gives them the names that loader5.sce hands to addinter, by position.
+// addinter below gives them the names that loader5.sce hands it, by position.
 
 // The real functions, kept before quillmere5.sci takes their names.
 global qm6;
@@ -184,12 +184,17 @@ qm5_rows = list(qm5_set_num_comps, qm5_feed_prop, qm5_set_product, qm5_report, q
                 qm5_single_phase, qm5_two_phase, qm5_unit, qm5_unit_name, qm5_feeds, qm5_products, ..
                 qm5_feed_equilibrium, qm5_equilibrium, qm5_equilibrium_property, qm5_log_message);
 
-// Scilab 5's interface loader, as far as the loader uses it: it records the names.
+// Scilab 5's interface loader, as far as loader5.sce uses it: each name becomes the stand-in of its
+// position in the interface table, in the scope of the loader's caller, as addinter's names are.
 global qm5_names;
 function addinter(library, routine, names)
   global qm5_names;
   if routine <> "qmfuncs" then
     error("Scilab 5 stand-in: interface routine " + routine + ", not qmfuncs");
   end
+  if size(names, "*") > size(qm5_rows) then
+    error(msprintf("Scilab 5 stand-in: %d names for an interface table of %d", size(names, "*"), size(qm5_rows)));
+  end
   qm5_names = names;
+  execstr("[" + strcat(names, ",") + "] = resume(qm5_rows(1:" + string(size(names, "*")) + "));");
 endfunction
