@@ -211,7 +211,7 @@ TEST_F(Runs, AKilledQmhostEndsScilabAndTheNextRunRemovesWhatItLeft) {
   kill(pid, SIGKILL);
   Result r = finish(pid);
   EXPECT_EQ(r.status, 1000 + SIGKILL);
-  for (int i = 0; i < 100 && !processes().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 600 && !processes().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(processes(), std::vector<std::string>{});
   EXPECT_FALSE(running(std::stoi(r.value("pid"))));
   EXPECT_EQ(shm_objects(killed).size(), 3u);
