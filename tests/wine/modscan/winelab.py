@@ -155,6 +155,10 @@ class Session:
     def click(self, box, button):
         """A mouse click on the box's button, through the X server as a user's would come."""
         x, y = box[button].split()
+        # Windows sees the box before the X server shows it, and a click before that falls on the
+        # root window: first wait for the X server to show a window of the box's caption.
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Orvex installer:$"],
+                       env=dict(self.env), check=True, timeout=STEP_SECONDS, stdout=subprocess.DEVNULL)
         # --sync waits for the pointer to move, so it first leaves the spot an earlier click left
         # it on (a new box puts its buttons where the last one had them).
         subprocess.run(["xdotool", "mousemove", "--sync", "0", "0", "mousemove", "--sync", x, y,
