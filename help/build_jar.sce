@@ -1,4 +1,4 @@
-// Builds the help jar from the pages:
+// Builds the help jar from the pages (build_jar.sh runs it, headless and bounded):
 //   scilab-adv-cli -nouserstartup -nb -quit -f build_jar.sce -args PAGES JAR
 // Exits 1 when Scilab's help builder fails or leaves no jar where it was expected.
 args = sciargs();

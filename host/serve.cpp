@@ -36,9 +36,8 @@ void Server::serve(const std::function<bool()>& keep_going, std::uint32_t slice_
   // wait for a request times out, and while requests keep coming, once a slice.
   using Clock = std::chrono::steady_clock;
   const auto slice = std::chrono::milliseconds(slice_ms);
-  if (!keep_going()) return;
   auto next_ask = Clock::now() + slice;
-  for (;;) {
+  for (bool going = keep_going(); going;) {
     switch (channel_.wait_request(slice_ms)) {
       case os::Wait::timed_out: break;
       case os::Wait::failed: throw std::runtime_error("waiting for a request of the script failed");
@@ -47,9 +46,12 @@ void Server::serve(const std::function<bool()>& keep_going, std::uint32_t slice_
         if (Clock::now() < next_ask) continue;
         break;
     }
-    if (!keep_going()) return;
+    going = keep_going();
     next_ask = Clock::now() + slice;
   }
+  // A request posted after the last wait but before the end was decided is served all the same (a
+  // delay it meets is cut short at once), so that the record holds every request the script sent.
+  if (channel_.wait_request(0) == os::Wait::signalled) serve_one(keep_going, slice_ms);
 }
 
 // Without a record or a trace nothing here allocates for a request the case answers: the request is

@@ -21,7 +21,8 @@ class Server {
       : channel_(channel), responder_(responder), record_(record), trace_(trace) {}
 
   // Serves until keep_going() turns false; it is asked at least once a slice of slice_ms (when a wait
-  // for a request times out, or a slice after it was last asked) and during delays.
+  // for a request times out, or a slice after it was last asked) and during delays. A request that
+  // is there when it turns false is still served (its delay, if any, cut short).
   // Throws std::runtime_error when waiting on the request event fails.
   void serve(const std::function<bool()>& keep_going, std::uint32_t slice_ms = 50);
 

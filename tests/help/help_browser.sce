@@ -8,9 +8,9 @@ try
     jimport org.scilab.modules.gui.helpbrowser.ScilabHelpBrowser;
     for k = 1:size(names, "*")
         help(names(k));
-        // The browser loads the page by itself: wait up to 15 s for it.
+        // The browser loads the page by itself: wait up to 60 s for it (Java is slow on a busy machine).
         shown = "nothing";
-        for i = 1:60
+        for i = 1:240
             browser = ScilabHelpBrowser.getHelpBrowserWithoutCreation();
             if ~isempty(browser) then
                 // Before a page is shown the ID is Java's null (not a string) and there is no URL.

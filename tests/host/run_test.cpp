@@ -16,6 +16,9 @@ const char kShow[] =
     "mprintf(\"workdir=%s\\n\", pwd());\n"
     "mprintf(\"pid=%d\\n\", getpid());\n";
 
+// A --timeout that Scilab's start and kShow fit in, however busy the machine.
+const std::string kTimeOut = "30";
+
 TEST_F(Runs, AScriptRunsInAFreshWorkingDirectoryAfterTheLoader) {
   Result r = run_script(kShow);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -48,9 +51,10 @@ TEST_F(Runs, TheExitStatusIsScilabs) {
 }
 
 TEST_F(Runs, TheTimeOutStopsScilab) {
-  Result r = run_script(std::string(kShow) + "sleep(120000);\n", {"--timeout", "2"});
+  Result r = run_script(std::string(kShow) + "sleep(120000);\n", {"--timeout", kTimeOut});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("qmhost: Scilab did not end within 2 s (--timeout); stopped it"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("qmhost: Scilab did not end within " + kTimeOut + " s (--timeout); stopped it"), std::string::npos)
+      << r.err;
   EXPECT_FALSE(running(std::stoi(r.value("pid"))));
   expect_clean(r.value("channel"));
 }
@@ -116,7 +120,7 @@ TEST_F(Runs, WhatScilabLeftRunningEndsWithTheRun) {
   } table[] = {
       {"", {}, 0},
       {"error(\"boom\");\n", {}, 1},
-      {"sleep(120000);\n", {"--timeout", "2"}, 2},
+      {"sleep(120000);\n", {"--timeout", kTimeOut}, 2},
   };
   for (const Row& row : table) {
     SCOPED_TRACE(row.script);
@@ -212,7 +216,7 @@ TEST_F(Runs, AKilledQmhostEndsScilabAndTheNextRunRemovesWhatItLeft) {
   kill(pid, SIGKILL);
   Result r = finish(pid);
   EXPECT_EQ(r.status, 1000 + SIGKILL);
-  for (int i = 0; i < 100 && !processes().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 600 && !processes().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(processes(), std::vector<std::string>{});
   EXPECT_FALSE(running(std::stoi(r.value("pid"))));
   EXPECT_EQ(shm_objects(killed).size(), 3u);

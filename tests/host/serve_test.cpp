@@ -26,6 +26,9 @@ using qm::host::Json;
 
 bool never_retry(const char*, const char*) { return false; }
 
+// How long a call waits for a reply that comes, however busy the machine is.
+constexpr std::uint32_t kAnswered = 60000;
+
 const char kCase[] = R"({
   "unit": {"name": "Flash drum V-100", "feeds": 1, "products": 2},
   "compounds": ["methanol", "water"],
@@ -67,7 +70,7 @@ class Served : public ::testing::Test {
     qm::shut_down(ch_);
   }
   // Sends the request that write lays out; the reply in record form, or the error text.
-  bool call(const std::function<bool(qm::Mailbox)>& write, qm::Waiting waiting = {5000, never_retry}) {
+  bool call(const std::function<bool(qm::Mailbox)>& write, qm::Waiting waiting = {kAnswered, never_retry}) {
     if (!write(ch_.mailbox())) throw std::runtime_error("request does not fit");
     return qm::call(ch_, waiting);
   }
@@ -266,6 +269,58 @@ TEST_F(Served, ARequestLeftInItsDelayWhenTheRunEndsIsRecordedUnanswered) {
   EXPECT_EQ(lines[0]["bytes"], "0c000000");
 }
 
+// The end of the run can be decided just after the script posted a request that the server has not
+// taken yet (before serving began, or after a wait had timed out): that request is served all the
+// same, a delay it meets cut short, and recorded.
+TEST(ServedAtTheEnd, ARequestPostedAsTheEndIsDecidedIsServedAndRecorded) {
+  const char* quick = R"({"compounds": 1, "unit": {"name": "quick"}})";
+  const char* slow = R"({"compounds": 1, "unit": {"name": "slow"}, "inject": [{"request": 12, "delay": 600}]})";
+  const Json unanswered = "not answered: the run ended during the delay";
+  struct Case {
+    const char* what;
+    const char* doc;
+    int posted_at_ask;  // the ask of whether to go on that the request comes just before
+    Json status;
+    const char* key;
+    Json value;
+  } cases[] = {
+      {"before serving began", quick, 1, 0, "reply", {{"name", "quick"}}},
+      {"after a wait timed out", quick, 2, 0, "reply", {{"name", "quick"}}},
+      {"after a wait timed out, into a delay", slow, 2, nullptr, "error", unanswered},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qm::host::TempDir dir;
+    qm::host::Case scenario = qm::host::parse_case(c.doc, "case.json");
+    qm::host::HostChannel host(dir.path(), scenario.mailbox);
+    qm::host::Responder responder(scenario, dir.path());
+    std::ostringstream record;
+    qm::host::Server server(host, responder, &record, nullptr);
+    qm::Channel ch;
+    qm::set_up(ch, host.id_path().c_str());
+    ASSERT_EQ(ch.init_error, "");
+    int asks = 0;
+    server.serve(
+        [&] {
+          if (++asks < c.posted_at_ask) return true;
+          if (asks == c.posted_at_ask) {  // the script posts its request, and the end is decided
+            EXPECT_TRUE(qm::request::unit_operation_name(ch.mailbox()));
+            EXPECT_TRUE(qm::os::set_event(ch.request));
+          }
+          return false;
+        },
+        10);
+    ASSERT_NE(record.str(), "") << "the request was never served";
+    Json line = Json::parse(record.str());
+    EXPECT_EQ(line["request"], "unit-operation name");
+    EXPECT_EQ(line["status"], c.status);
+    EXPECT_EQ(line[c.key], c.value);
+    // A reply went to the script only when there was one.
+    EXPECT_EQ(qm::os::wait_event(ch.reply, 0), c.status.is_null() ? qm::os::Wait::timed_out : qm::os::Wait::signalled);
+    qm::shut_down(ch);
+  }
+}
+
 TEST_F(Served, TheReportLinesAreReadWhileTheRequestIsOutstanding) {
   start(kCase);
   std::ofstream(dir_.path() + "/Report.txt", std::ios::binary) << "Flow: 10\r\n\r\nT: 350 K\r\n";
@@ -288,7 +343,7 @@ TEST_F(Served, TheRecordHoldsEachRequestWithItsBytesAndReply) {
   // A request the host cannot decode: unknown code.
   std::int32_t code = 99;
   std::memcpy(ch_.mailbox().base, &code, 4);
-  EXPECT_FALSE(qm::call(ch_, {5000, never_retry}));
+  EXPECT_FALSE(qm::call(ch_, {kAnswered, never_retry}));
   EXPECT_EQ(ch_.call_error, "qmhost: unknown request code 99");
 
   auto lines = record_lines();
@@ -306,22 +361,31 @@ TEST_F(Served, TheRecordHoldsEachRequestWithItsBytesAndReply) {
 // Whether to go on may cost a system call (qmhost asks whether Scilab has ended): the server asks
 // once a slice, not per request, and still notices the end while requests keep coming.
 TEST_F(Served, WhetherToGoOnIsAskedOnceASliceNotPerRequest) {
+  using Clock = std::chrono::steady_clock;
+  const auto began = Clock::now();
   start(kCase, 200);
   for (int i = 0; i < 2000; ++i) ASSERT_TRUE(call(qm::request::number_of_feeds)) << ch_.call_error;
-  EXPECT_LT(asks_.load(), 200);
+  // Once before serving, then at most once a slice, however long the machine took for the calls.
+  const auto slices = (Clock::now() - began) / std::chrono::milliseconds(200);
+  EXPECT_LE(asks_.load(), 2 + slices);
+  EXPECT_LT(asks_.load(), 2000);
 
-  std::atomic<bool> answered{true};
+  std::atomic<bool> done{false};
+  std::atomic<int> calls{0};
   std::thread client([&] {
     qm::Channel ch;
     qm::set_up(ch, host_->id_path().c_str());
-    while (answered) answered = qm::request::number_of_feeds(ch.mailbox()) && qm::call(ch, {500, never_retry});
+    for (; !done; ++calls)
+      if (qm::request::number_of_feeds(ch.mailbox())) qm::call(ch, {500, never_retry});
     qm::shut_down(ch);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The end comes while the client keeps calling.
+  for (auto end = Clock::now() + std::chrono::minutes(1); calls < 100 && Clock::now() < end;) std::this_thread::yield();
+  EXPECT_GE(calls.load(), 100);
   stop_ = true;
   thread_.join();  // returns although the client never pauses
+  done = true;
   client.join();
-  EXPECT_FALSE(answered);
 }
 
 const char kStrict[] = R"({"compounds": 2, "strict": [

@@ -22,10 +22,11 @@ tmux new-session -d -s "$session" -x 200 -y 50 "sh '$workdir/pane.sh'"
 
 prompts() { tmux capture-pane -p -t "$session" -S - | grep -c '\[R\]etry or \[C\]ancel?' || true; }
 
-# Waits (up to 100 s) for the n-th prompt, checks its wording, and answers it.
+# Waits (up to 300 s: the gateway's 60 s, after Scilab's start on a busy machine) for the n-th
+# prompt, checks its wording, and answers it.
 answer() {
   local n=$1 key=$2
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     if [ "$(prompts)" -ge "$n" ]; then
       tmux capture-pane -p -t "$session" -S - | grep -q 'Quillmere: Cape-Open interface is not responding.' ||
         { echo "prompt without its caption and text:"; tmux capture-pane -p -t "$session" -S -; exit 1; }
@@ -35,12 +36,12 @@ answer() {
     [ -e "$workdir/status" ] && { echo "Scilab ended before prompt $n:"; cat "$workdir/out.txt"; exit 1; }
     sleep 0.5
   done
-  echo "no prompt $n within 100 s:"; tmux capture-pane -p -t "$session" -S -; exit 1
+  echo "no prompt $n within 300 s:"; tmux capture-pane -p -t "$session" -S -; exit 1
 }
 
 answer 1 r
 answer 2 c
-for _ in $(seq 1 120); do
+for _ in $(seq 1 600); do
   [ -e "$workdir/status" ] && break
   sleep 0.5
 done

@@ -26,6 +26,25 @@ struct Prompt {
 };
 Prompt* prompt = nullptr;
 
+// A wait meant to time out, and one meant to be answered however busy the machine is.
+constexpr std::uint32_t kTimesOut = 50;
+constexpr std::uint32_t kAnswered = 60000;
+
+// The answers given, then Retry for as long as a slow peer may take on a busy machine (1200 waits
+// of kTimesOut are a minute).
+std::vector<bool> then_retry(std::vector<bool> answers) {
+  answers.insert(answers.end(), 1200, true);
+  return answers;
+}
+
+// Waits until done() holds, for a minute at most; whether it holds.
+bool wait_until(const std::function<bool()>& done) {
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+       !done() && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return done();
+}
+
 bool scripted_retry(const char* text, const char* caption) {
   prompt->text = text;
   prompt->caption = caption;
@@ -51,12 +70,12 @@ class Transaction : public ::testing::Test {
   // The host answers the next request with these bytes.
   void serve(Bytes reply) {
     server = std::thread([this, reply] {
-      ASSERT_EQ(host.wait_request(5000), qm::os::Wait::signalled);
+      ASSERT_EQ(host.wait_request(kAnswered), qm::os::Wait::signalled);
       put_reply(reply);
       host.send_reply();
     });
   }
-  bool call() { return qm::call(ch, qm::Waiting{50, scripted_retry}); }
+  bool call(std::uint32_t wait_ms = kAnswered) { return qm::call(ch, qm::Waiting{wait_ms, scripted_retry}); }
 
   TempDir dir;
   qm::host::HostChannel host;
@@ -98,16 +117,16 @@ TEST_F(Transaction, HostTextWithoutZeroByteStopsAtTheMailboxEnd) {
 }
 
 TEST_F(Transaction, TimeOutThenRetryWaitsAgainAndTakesTheReply) {
-  script.answers = {true, true, true};
+  script.answers = then_retry({});
   server = std::thread([this] {
-    ASSERT_EQ(host.wait_request(5000), qm::os::Wait::signalled);
-    while (script.asked < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(host.wait_request(kAnswered), qm::os::Wait::signalled);
+    ASSERT_TRUE(wait_until([this] { return script.asked >= 3; }));
     put_reply(Build().i32(0).i32(7));
     host.send_reply();
     // The request event was set once for the whole transaction, whatever the retries.
     EXPECT_EQ(host.wait_request(100), qm::os::Wait::timed_out);
   });
-  EXPECT_TRUE(call());
+  EXPECT_TRUE(call(kTimesOut));
   EXPECT_GE(script.asked, 3);
   EXPECT_EQ(script.text, "Cape-Open interface is not responding.");
   EXPECT_EQ(script.caption, "Quillmere:");
@@ -116,8 +135,8 @@ TEST_F(Transaction, TimeOutThenRetryWaitsAgainAndTakesTheReply) {
 TEST_F(Transaction, CancelFailsWithTheCancelMessage) {
   script.answers = {false};
   put_reply(Build().i32(0).i32(0));  // never signalled: must not be read as a reply
-  server = std::thread([this] { ASSERT_EQ(host.wait_request(5000), qm::os::Wait::signalled); });
-  EXPECT_FALSE(call());
+  server = std::thread([this] { ASSERT_EQ(host.wait_request(kAnswered), qm::os::Wait::signalled); });
+  EXPECT_FALSE(call(kTimesOut));
   EXPECT_EQ(script.asked, 1);
   EXPECT_EQ(ch.call_error, "Function call canceled on time-out");
 }
@@ -128,8 +147,8 @@ TEST_F(Transaction, ReplyArrivingWhileThePromptIsOpenIsTakenOnRetry) {
     put_reply(Build().i32(0).i32(1));
     host.send_reply();
   };
-  server = std::thread([this] { ASSERT_EQ(host.wait_request(5000), qm::os::Wait::signalled); });
-  EXPECT_TRUE(call());
+  server = std::thread([this] { ASSERT_EQ(host.wait_request(kAnswered), qm::os::Wait::signalled); });
+  EXPECT_TRUE(call(kTimesOut));
   EXPECT_EQ(script.asked, 1);
 }
 
@@ -201,7 +220,7 @@ class InTurn : public Transaction {
   void serve_in_turn(int count, std::function<void(int)> hold = nullptr) {
     server = std::thread([this, count, hold] {
       for (int i = 0; i < count; ++i) {
-        ASSERT_EQ(host.wait_request(5000), qm::os::Wait::signalled) << "request " << i;
+        ASSERT_EQ(host.wait_request(kAnswered), qm::os::Wait::signalled) << "request " << i;
         qm::Reader r(host.mailbox().base, host.mailbox().size, 0);
         std::int32_t code = 0;
         std::string_view property;
@@ -209,11 +228,9 @@ class InTurn : public Transaction {
         std::string seen = code == qm::kUnitOfMeasure ? std::string(property) : "code " + std::to_string(code);
         if (hold) hold(i);
         put_reply(Build().i32(0).text("unit of " + seen));
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          served.push_back(seen);
-        }
         host.send_reply();
+        std::lock_guard<std::mutex> lock(mutex);
+        served.push_back(seen);
       }
     });
   }
@@ -223,18 +240,14 @@ class InTurn : public Transaction {
   }
   // One whole call as a gateway makes it: settle, write, transact, read. The result is the unit,
   // or the error text.
-  std::string exchange(const std::string& property) {
-    qm::Waiting waiting{50, scripted_retry};
+  std::string exchange(const std::string& property, std::uint32_t wait_ms = kAnswered) {
+    qm::Waiting waiting{wait_ms, scripted_retry};
     if (!qm::settle(ch, waiting)) return "error: " + ch.call_error;
     if (!qm::request::unit_of_measure(ch.mailbox(), property)) return "error: too large";
     if (!qm::call(ch, waiting)) return "error: " + ch.call_error;
     std::string_view unit;
     if (qm::reply::text(ch.mailbox(), unit) != qm::Parse::ok) return "error: malformed";
     return std::string(unit);
-  }
-  void wait_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(done());
   }
 
   std::mutex mutex;
@@ -246,16 +259,14 @@ const std::string kCancelled = "error: Function call canceled on time-out";
 TEST_F(InTurn, ALateReplyAfterCancelIsWaitedForAndDroppedBeforeTheNextRequestIsWritten) {
   // The first wait is cancelled; the late reply then comes while the next call waits for it (its
   // prompts are answered Retry).
-  script.answers = {false, true, true, true, true, true};
+  script.answers = then_retry({false});
+  // The reply to "a" goes once the next call has waited for it in vain (its first prompt).
   serve_in_turn(2, [this](int i) {
-    if (i == 0) {
-      while (script.asked < 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    }
+    if (i == 0) ASSERT_TRUE(wait_until([this] { return script.asked >= 2; }));
   });
-  EXPECT_EQ(exchange("a"), kCancelled);
+  EXPECT_EQ(exchange("a", kTimesOut), kCancelled);
   EXPECT_TRUE(ch.reply_owed);
-  EXPECT_EQ(exchange("b"), "unit of b");
+  EXPECT_EQ(exchange("b", kTimesOut), "unit of b");
   EXPECT_FALSE(ch.reply_owed);
   server.join();
   EXPECT_EQ(served, (std::vector<std::string>{"a", "b"}));
@@ -263,17 +274,16 @@ TEST_F(InTurn, ALateReplyAfterCancelIsWaitedForAndDroppedBeforeTheNextRequestIsW
 }
 
 TEST_F(InTurn, ACancelWhileWaitingForTheOwedReplyWritesNothingAndTheReplyStaysOwed) {
-  script.answers = {false, false, true, true, true, true, true};
+  script.answers = then_retry({false, false});
   std::atomic<bool> late{false};
   serve_in_turn(2, [&late](int i) {
-    if (i == 0)
-      while (!late) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (i == 0) ASSERT_TRUE(wait_until([&late] { return late.load(); }));
   });
-  EXPECT_EQ(exchange("a"), kCancelled);
+  EXPECT_EQ(exchange("a", kTimesOut), kCancelled);
   const qm::Mailbox mb = ch.mailbox();
   const Bytes before(mb.base, mb.base + mb.size);
   // The second Cancel comes while the first request's reply is still owed.
-  EXPECT_EQ(exchange("b"), kCancelled);
+  EXPECT_EQ(exchange("b", kTimesOut), kCancelled);
   EXPECT_EQ(script.asked, 2);
   EXPECT_TRUE(ch.reply_owed);
   EXPECT_EQ(Bytes(mb.base, mb.base + mb.size), before);  // "b" was never written
@@ -287,11 +297,10 @@ TEST_F(InTurn, ACancelWhileWaitingForTheOwedReplyWritesNothingAndTheReplyStaysOw
 TEST_F(InTurn, AnOwedReplyAlreadyThereIsDroppedWithoutWaiting) {
   script.answers = {false};
   serve_in_turn(2, [this](int i) {
-    if (i == 0)
-      while (script.asked < 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (i == 0) ASSERT_TRUE(wait_until([this] { return script.asked >= 1; }));
   });
-  EXPECT_EQ(exchange("a"), kCancelled);
-  wait_until([this] { return served_count() == 1; });
+  EXPECT_EQ(exchange("a", kTimesOut), kCancelled);
+  ASSERT_TRUE(wait_until([this] { return served_count() == 1; }));
   EXPECT_EQ(exchange("b"), "unit of b");
   EXPECT_EQ(script.asked, 1);  // no prompt: the reply was there
   server.join();

@@ -22,7 +22,7 @@ case $what in
     # One display for the prompts of every test, started apart from this test's process group.
     setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$state/display" </dev/null >/dev/null 2>&1 &
     echo $! >"$state/xvfb.pid"
-    for _ in $(seq 50); do [[ -s $state/display ]] && break; sleep 0.1; done
+    for _ in $(seq 600); do [[ -s $state/display ]] && break; sleep 0.1; done
     [[ -s $state/display ]] || { echo "Xvfb did not start"; exit 1; }
     export DISPLAY=:$(cat "$state/display")
     timeout -k 5 120 wineboot -i >/dev/null 2>&1

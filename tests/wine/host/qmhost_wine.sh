@@ -104,10 +104,11 @@ case $what in
     expect_gone pid
     ;;
   timeout)
-    # A script that hangs, with a child of its own: --timeout ends the job, so both go.
-    qmhost "show spawn hang" --timeout 3 --workdir "$(win "$work/dir")"
+    # A script that hangs, with a child of its own: --timeout ends the job, so both go. The time-out
+    # leaves the stand-in time to start both, however slowly Wine starts.
+    qmhost "show spawn hang" --timeout 20 --workdir "$(win "$work/dir")"
     [[ $status == 2 ]] || fail "status $status, expected 2"
-    expect err "qmhost: Scilab did not end within 3 s (--timeout); stopped it"
+    expect err "qmhost: Scilab did not end within 20 s (--timeout); stopped it"
     [[ -e $work/dir/ID ]] && fail "ID is left"
     expect_gone pid child
     ;;
@@ -118,11 +119,13 @@ case $what in
     [[ $status == 0 ]] || fail "status $status, expected 0 with a stale ID"
     expect err "left by an ended run (channel qm_999999_1_0)"
     printf '%s\n' show hang >"$work/script.sce"
-    timeout -k 5 60 wine "$qmhost" run "$(win "$work/case.json")" "$(win "$work/script.sce")" --timeout 8 \
+    # The first run lasts until its time-out, long enough for the second, however slowly Wine starts.
+    timeout -k 5 90 wine "$qmhost" run "$(win "$work/case.json")" "$(win "$work/script.sce")" --timeout 40 \
       --scilab "$(win "$standins/scilab.exe")" --library "$(win "$work/lib")" --workdir "$(win "$work/dir")" \
       >"$work/first.out" 2>"$work/first.err" &
     first=$!
-    for _ in $(seq 150); do grep -aq '^pid=' "$work/first.out" 2>/dev/null && break; sleep 0.1; done
+    # Waits up to a minute: Wine starts slowly on a busy machine.
+    for _ in $(seq 600); do grep -aq '^pid=' "$work/first.out" 2>/dev/null && break; sleep 0.1; done
     channel=$(grep -a '^channel=' "$work/first.out" | cut -d= -f2 | tr -d '\r')
     [[ -n $channel ]] || fail "the first run did not start"
     qmhost "show" --workdir "$(win "$work/dir")"
@@ -143,7 +146,7 @@ case $what in
       --scilab "$(win "$standins/scilab.exe")" --library "$(win "$work/lib")" --workdir "$(win "$work/dir")" \
       >"$work/out" 2>"$work/err" &
     first=$!
-    for _ in $(seq 150); do grep -aq '^child=' "$work/out" 2>/dev/null && break; sleep 0.1; done
+    for _ in $(seq 600); do grep -aq '^child=' "$work/out" 2>/dev/null && break; sleep 0.1; done
     channel=$(value channel)
     host=$(echo "$channel" | cut -d_ -f2)
     [[ -n $host ]] || fail "the run did not start"

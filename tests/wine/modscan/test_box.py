@@ -2,7 +2,7 @@
 """modscan against a running holder.exe that keeps victim.dll loaded, answered by mouse clicks."""
 import unittest
 
-from winelab import GO_ON, STOP, Session, to_windows
+from winelab import GO_ON, STEP_SECONDS, STOP, Session, to_windows
 
 TAIL = ". Please close this application before proceeding"
 
@@ -33,7 +33,7 @@ class WhileHeld(unittest.TestCase):
                 box = self.session.box()
                 self.assertEqual(box["text"], text)
                 self.session.click(box, "cancel")
-                self.assertEqual(modscan.wait(30), STOP)
+                self.assertEqual(modscan.wait(STEP_SECONDS), STOP)
 
     def test_no_match_ends_without_box(self):
         # Each of these would wait on an unanswered box, and time out, if it matched.
@@ -67,7 +67,7 @@ class RetryUntilClosed(unittest.TestCase):
             self.assertIsNone(modscan.poll())
             session.end_holder(holder)
             session.click(second, "retry")
-            self.assertEqual(modscan.wait(30), GO_ON)
+            self.assertEqual(modscan.wait(STEP_SECONDS), GO_ON)
 
 
 if __name__ == "__main__":

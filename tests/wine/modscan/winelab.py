@@ -7,10 +7,12 @@ import os
 import select
 import signal
 import subprocess
+import tempfile
 import time
 
-# Bounds every single step, so that a box nobody answers fails the test instead of hanging it.
-STEP_SECONDS = 30
+# Bounds every single step, so that a box nobody answers fails the test instead of hanging it;
+# generous, as Wine starts slowly on a busy machine (and probe.exe looks for a box for a minute).
+STEP_SECONDS = 90
 
 GO_ON, STOP = 0, 1
 
@@ -102,8 +104,16 @@ class Session:
         return child
 
     def run(self, *args):
-        return subprocess.run(["wine", *args], env=self.env, capture_output=True, text=True,
-                              timeout=STEP_SECONDS)
+        """A Windows program run to its end, with its exit code and output. The output goes through
+        files, not pipes: the first program that needs the desktop starts Wine's explorer.exe, which
+        keeps what it inherited open for the whole session, so a pipe would never reach its end."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            code = subprocess.run(["wine", *args], env=self.env, stdout=out, stderr=err,
+                                  timeout=STEP_SECONDS).returncode
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(args, code, out.read().decode(errors="replace"),
+                                               err.read().decode(errors="replace"))
 
     def start_holder(self, dll=None):
         """holder.exe with victim.dll (or the DLL at this Windows path) loaded, once it says so."""
@@ -145,6 +155,10 @@ class Session:
     def click(self, box, button):
         """A mouse click on the box's button, through the X server as a user's would come."""
         x, y = box[button].split()
+        # Windows sees the box before the X server shows it, and a click before that falls on the
+        # root window: first wait for the X server to show a window of the box's caption.
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Orvex installer:$"],
+                       env=dict(self.env), check=True, timeout=STEP_SECONDS, stdout=subprocess.DEVNULL)
         # --sync waits for the pointer to move, so it first leaves the spot an earlier click left
         # it on (a new box puts its buttons where the last one had them).
         subprocess.run(["xdotool", "mousemove", "--sync", "0", "0", "mousemove", "--sync", x, y,

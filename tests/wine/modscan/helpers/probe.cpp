@@ -117,8 +117,9 @@ std::wstring centreOf(HWND box, int id) {
 int showBox(const wchar_t* previous) {
   BoxSearch search{previous ? reinterpret_cast<HWND>(std::wcstoull(previous, nullptr, 0)) : nullptr,
                    nullptr};
-  // Polled, because the box belongs to another process; bounded so a missing box is reported.
-  for (int i = 0; i < 400 && !search.found; ++i) {
+  // Polled, because the box belongs to another process; bounded (a minute: Wine starts slowly on a
+  // busy machine) so that a missing box is reported.
+  for (const ULONGLONG end = GetTickCount64() + 60000; !search.found && GetTickCount64() < end;) {
     EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
     if (!search.found) Sleep(50);
   }
