@@ -14,14 +14,17 @@ The source is Markdown with function entries between the Markdown parts:
                               fraction 1, fraction 2, labels or other; the argument readers'
                               messages follow from the kind and the position
     @result NAME: TYPE: TEXT  a result, with its Scilab type and shape
-    @message TEXT: CAUSE      a message of this function's own (NAME stands for its name)
+    @message `TEXT`: CAUSE    a message of this function's own
+    @fix TEXT                 what the script author does about the message just above
     @text TEXT                a paragraph (may run over lines that start with two spaces)
     @example                  the lines up to the next line starting with @ are the example
     @see NAME ...             related functions
     @common host|local        which of the messages shared by every function apply
 
-In the Markdown parts, a line @kinds stands for the table of argument kinds.
+In the Markdown parts, a line @kinds stands for the table of argument kinds, and a line
+@include PATH for the lines of that file of the source tree (an example, shown as it is).
 """
+import os
 import re
 import sys
 from xml.sax.saxutils import escape
@@ -39,28 +42,39 @@ KINDS = {
 KIND_OF = {"fraction": "composition", "fraction 1": "composition", "fraction 2": "composition", "other": None}
 
 
-def reader_messages(kind, pos):
-    """The messages of the argument reader that takes an argument of this kind at this position."""
+def reader_messages(kind, pos, name):
+    """The messages of the argument reader that takes an argument of this kind at this position, each
+    with its cause and its fix."""
+    arg = f"argument {pos} (`{name}`)"
     if kind == "integer":
         return [
             (f"NAME: wrong type for input argument {pos}: an integer was expected",
-             "not a number: a string, a boolean, a list, ..."),
-            (f"NAME: unexpected complex data for input argument {pos}; integer data expected", "a complex number"),
-            (f"NAME: expected a scalar for input argument {pos}", "not 1×1 (a vector, a matrix, `[]`)"),
+             "not a number: a string, a boolean, a list, ...",
+             f"{arg} is an integer: give one number, such as `1` or `int32(1)`"),
+            (f"NAME: unexpected complex data for input argument {pos}; integer data expected", "a complex number",
+             f"{arg} is an integer: give a real number, not a complex one"),
+            (f"NAME: expected a scalar for input argument {pos}", "not 1×1 (a vector, a matrix, `[]`)",
+             f"{arg} is one number: pick one element, such as `v(1)`"),
             (f"NAME: expected an integer value for input argument {pos}",
-             "`%nan`, `%inf` or a value beyond the int32 range"),
+             "`%nan`, `%inf` or a value beyond the int32 range",
+             "give a finite whole number between -2147483648 and 2147483647"),
         ]
     if kind == "real":
         return [
             (f"NAME: unexpected data type for input argument {pos}",
-             "not a real number: a string, a boolean, an integer type such as `int32(3)`, ..."),
-            (f"NAME: unexpected complex data for input argument {pos}; real data expected", "a complex number"),
-            (f"NAME: expected a scalar for input argument {pos}", "not 1×1 (a vector, a matrix, `[]`)"),
+             "not a real number: a string, a boolean, an integer type such as `int32(3)`, ...",
+             f"{arg} is a real: give one real number, such as `350`; convert an integer type with `double()`"),
+            (f"NAME: unexpected complex data for input argument {pos}; real data expected", "a complex number",
+             f"{arg} is a real: give a real number, not a complex one (`real(v)`)"),
+            (f"NAME: expected a scalar for input argument {pos}", "not 1×1 (a vector, a matrix, `[]`)",
+             f"{arg} is one number: pick one element, such as `v(1)`"),
         ]
     if kind == "text":
         return [
-            (f"NAME: wrong type for input argument {pos}: a string was expected", "not a string"),
-            (f"NAME: expected string for argument {pos}", "a string vector or matrix instead of one string"),
+            (f"NAME: wrong type for input argument {pos}: a string was expected", "not a string",
+             f"{arg} is a text: give one string, such as `\"temperature\"`; turn a number into one with `string()`"),
+            (f"NAME: expected string for argument {pos}", "a string vector or matrix instead of one string",
+             f"{arg} is one string: pick one element, such as `names(1)`"),
         ]
     if kind in ("composition", "fraction", "fraction 1", "fraction 2"):
         if kind == "composition":
@@ -69,34 +83,56 @@ def reader_messages(kind, pos):
             which = "" if kind == "fraction" else kind[-2:]
             length = f"NAME: unexpected length of mole fraction{which} array, expected N elements"
         return [
-            (length, "empty, or not a row or column of exactly N values (N as given to `qmInit`)"),
-            (f"NAME: unexpected data type for input argument {pos}", "not a real vector"),
-            (f"NAME: unexpected complex data for input argument {pos}; real data expected", "complex values"),
+            (length, "empty, or not a row or column of exactly N values (N as given to `qmInit`)",
+             f"a composition has exactly N values, one per compound, and N comes from `qmInit`: call "
+             f"`qmInit` first with the simulator's number of compounds, and give {arg} as a row or column "
+             f"of that many values"),
+            (f"NAME: unexpected data type for input argument {pos}", "not a real vector",
+             f"{arg} is a composition: give a real row or column of N values, such as `[0.4 0.6]`; convert "
+             f"an integer type with `double()`"),
+            (f"NAME: unexpected complex data for input argument {pos}; real data expected", "complex values",
+             f"{arg} is a composition: give real values, not complex ones (`real(x)`)"),
         ]
     if kind == "labels":
         return [(f"NAME: wrong type for input argument {pos}: a string vector was expected",
-                 "not a string row or column (a 2×2 string matrix, numbers, ...); `[]` is accepted")]
+                 "not a string row or column (a 2×2 string matrix, numbers, ...); `[]` is accepted",
+                 f"{arg} is the phase labels: give a string row or column, such as `[\"Vapour\"; \"Liquid\"]`")]
     return []
 
 
 HOST_MESSAGES = [
     ("NAME: Internal error: Failed to open ID file",
      "Scilab was not started by the unit operation: there is no file \"ID\" in its working directory "
-     "(see [Troubleshooting](#troubleshooting))"),
+     "(see [Troubleshooting](#troubleshooting))",
+     "run the script from the simulator, or offline with `qmhost run CASE.json SCRIPT.sce`; do not `cd` before "
+     "loading the gateway"),
     ("NAME: Internal error: failed to open shared memory object to communicate with unit operation",
-     "the \"ID\" file names a mailbox that does not exist (left over from an earlier run)"),
+     "the \"ID\" file names a mailbox that does not exist (left over from an earlier run)",
+     "let the simulator (or qmhost) start Scilab; remove a stale \"ID\""),
     ("NAME: Internal error: failed to map shared memory object to communicate with unit operation",
-     "the mailbox exists but cannot be mapped"),
+     "the mailbox exists but cannot be mapped", "let the simulator (or qmhost) start Scilab again"),
     ("NAME: Internal error: failed to create events for communication with unit operation",
-     "the mailbox's two events cannot be opened"),
-    ("NAME: Failed to initialize script DLL", "an earlier `qmInit` call failed; restart Scilab"),
+     "the mailbox's two events cannot be opened", "let the simulator (or qmhost) start Scilab again"),
+    ("NAME: Failed to initialize script DLL", "an earlier `qmInit` call failed",
+     "fix that `qmInit` call (its own message said what was wrong) and restart Scilab"),
     ("(the simulator's own text, without the function's name)",
-     "the simulator refused the request (an unknown property, a feed number out of range, ...)"),
-    ("Function call canceled on time-out", "the simulator did not answer within 60 s and Cancel was chosen"),
+     "the simulator refused the request (an unknown property, a feed number out of range, ...)",
+     "check the name or number that the call gave against the simulator (see "
+     "[Names and units](#names-and-units)); under qmhost, the text says what the case file lacks"),
+    ("Function call canceled on time-out", "the simulator did not answer within 60 s and Cancel was chosen",
+     "choose Retry to wait longer; see [Troubleshooting](#troubleshooting)"),
     ("NAME: arguments too large for the unit operation's mailbox",
-     "the texts and vectors of the call do not fit into the mailbox; nothing was sent"),
+     "the texts and vectors of the call do not fit into the mailbox; nothing was sent",
+     "give shorter texts (names, messages, a report's title)"),
 ]
-REPLY_MESSAGE = ("NAME: internal error", "the simulator's answer cannot be turned into results; nothing is returned")
+REPLY_MESSAGE = ("NAME: internal error", "the simulator's answer cannot be turned into results; nothing is returned",
+                 "not the script's fault: tell the simulator's supplier (under qmhost: check the case file's answer)")
+
+
+def outputs(call):
+    """How many results a call form asks for: `[a, b] = f(...)` two, `f(...)` none."""
+    head = call.split("(", 1)[0]
+    return len(head.split("=", 1)[0].split(",")) if "=" in head else 0
 
 
 class Function:
@@ -113,20 +149,23 @@ class Function:
         self.common = "host"
 
     def all_messages(self):
-        out = [(m.replace("NAME", self.name), c) for m, c in self.messages]
-        for pos, (_, kind, _) in enumerate(self.args, 1):
-            out += [(m.replace("NAME", self.name), c) for m, c in reader_messages(kind, pos)]
+        """(message, cause, fix) of every message the function can give; NAME is its name."""
+        out = list(self.messages)
+        for pos, (name, kind, _) in enumerate(self.args, 1):
+            out += reader_messages(kind, pos, name)
         if self.common == "host":
-            shared = HOST_MESSAGES if self.args else HOST_MESSAGES[:-1]  # no arguments: nothing to outgrow
-            out += [(m.replace("NAME", self.name), c) for m, c in shared]
+            out += HOST_MESSAGES if self.args else HOST_MESSAGES[:-1]  # no arguments: nothing to outgrow
             if self.results:
-                out.append((REPLY_MESSAGE[0].replace("NAME", self.name), REPLY_MESSAGE[1]))
-        out.append((f"{self.name}: Wrong number of input argument(s): {len(self.args)} expected.",
-                    "a wrong number of arguments (Scilab's own message)"))
-        if not any("output argument" in m for m, _ in self.messages):
-            out.append((f"{self.name}: Wrong number of output argument(s): ... expected.",
-                        "more results asked for than the function has (Scilab's own message)"))
-        return out
+                out.append(REPLY_MESSAGE)
+        out.append((f"NAME: Wrong number of input argument(s): {len(self.args)} expected.",
+                    "a wrong number of arguments (Scilab's own message)",
+                    f"give {len(self.args)} argument{'' if len(self.args) == 1 else 's'}, as the call form shows"))
+        if not any("output argument" in m for m, _, _ in self.messages):
+            most = max(outputs(call) for call in self.calls)
+            out.append(("NAME: Wrong number of output argument(s): ... expected.",
+                        "more results asked for than the function has (Scilab's own message)",
+                        f"ask for at most {most} result{'' if most == 1 else 's'}, as the call form shows"))
+        return [(m.replace("NAME", self.name), c, f) for m, c, f in out]
 
 
 def parse(path):
@@ -152,7 +191,15 @@ def parse(path):
             parts.append(("function", current))
             continue
         if current is None:
-            markdown += kinds_markdown() if line == "@kinds" else [line]
+            if line == "@kinds":
+                markdown += kinds_markdown()
+            elif line.startswith("@include "):
+                included = os.path.join(os.path.dirname(os.path.abspath(path)), "..", line.split(None, 1)[1])
+                if not os.path.isfile(included):
+                    fail(f"no file {included}")
+                markdown += open(included, encoding="utf-8").read().rstrip("\n").split("\n")
+            else:
+                markdown.append(line)
             continue
         if not line.strip():
             continue
@@ -175,7 +222,12 @@ def parse(path):
             text, sep, cause = rest[1:].partition("`: ")
             if not sep or not rest.startswith("`"):
                 fail("@message needs `TEXT`: CAUSE")
-            current.messages.append((text, cause.strip()))
+            current.messages.append((text, cause.strip(), ""))
+        elif key == "@fix":
+            if not current.messages or current.messages[-1][2]:
+                fail("@fix belongs right after its @message")
+            text, cause, _ = current.messages[-1]
+            current.messages[-1] = (text, cause, rest.strip())
         elif key == "@text":
             current.texts.append(rest.strip())
         elif key == "@example":
@@ -193,6 +245,9 @@ def parse(path):
         if kind == "function":
             while part.example and not part.example[-1].strip():
                 part.example.pop()
+            for text, _, fix in part.messages:
+                if not fix:
+                    sys.exit(f"{path}: {part.name}: the message {text!r} has no @fix")
     return parts
 
 
@@ -230,8 +285,8 @@ def function_markdown(f):
         out.append("")
     for text in f.texts:
         out += [text, ""]
-    out += ["| message | cause |", "|---|---|"]
-    out += [f"| {message_markdown(m)} | {cell(c)} |" for m, c in f.all_messages()]
+    out += ["| message | cause | fix |", "|---|---|---|"]
+    out += [f"| {message_markdown(m)} | {cell(c)} | {cell(x)} |" for m, c, x in f.all_messages()]
     out += ["", "```scilab"] + f.example + ["```", ""]
     if f.see:
         out += ["See also: " + ", ".join(f"[{s}](#{s.lower()})" for s in f.see) + ".", ""]
@@ -309,7 +364,7 @@ def page(f, names):
               "gives the unit of a property.</para>",
               "  </refsection>"]
     x += ["  <refsection><title>Messages</title>"]
-    x += table_xml(["message", "cause"], f.all_messages(), names, True)
+    x += table_xml(["message", "cause", "fix"], f.all_messages(), names, True)
     x += ["  </refsection>",
           '  <refsection><title>Examples</title><programlisting role="example"><![CDATA[',
           "\n".join(f.example), "]]></programlisting></refsection>"]
@@ -353,7 +408,6 @@ def main():
         with open(sys.argv[2], "w", encoding="utf-8") as out:
             out.write(markdown(parts) if sys.argv[1] == "markdown" else examples(functions))
         return
-    import os
     os.makedirs(sys.argv[2], exist_ok=True)
     for f in functions:
         with open(os.path.join(sys.argv[2], f.name + ".xml"), "w", encoding="utf-8") as out:

@@ -1,5 +1,7 @@
 // Loads the Quillmere gateway into Scilab 6: the library `functions` lying next to this file, and
-// its help (jar/ next to this file), so that `help getFeedProp` finds the function's page.
+// its help (jar/ next to this file), so that `help getFeedProp` finds the function's page. Where
+// Scilab cannot show that page (no jar, or Scilab without its help browser: scilab-cli, qmhost),
+// the line that reports the load names the reference next to this file instead.
 // Usage: exec loader.sce
 
 mode(-1);
@@ -20,9 +22,16 @@ else
     ilib_verbose(0);
     addinter(quillmere_lib, "QuillmereFunctions", quillmere_names);
     ilib_verbose(quillmere_verbose);
-    mprintf("Quillmere gateway: %d functions loaded from %s\n", size(quillmere_names, "*"), quillmere_lib);
-    if isfile(fullfile(quillmere_dir, "jar", "scilab_en_US_help.jar")) then
+    quillmere_jar = isfile(fullfile(quillmere_dir, "jar", "scilab_en_US_help.jar"));
+    quillmere_reference = fullfile(quillmere_dir, "functions.md");
+    if (~quillmere_jar | getscilabmode() == "NWNI") & isfile(quillmere_reference) then
+        mprintf("Quillmere gateway: %d functions loaded from %s; their reference: %s\n", ..
+                size(quillmere_names, "*"), quillmere_lib, quillmere_reference);
+    else
+        mprintf("Quillmere gateway: %d functions loaded from %s\n", size(quillmere_names, "*"), quillmere_lib);
+    end
+    if quillmere_jar then
         add_help_chapter("Quillmere gateway", fullfile(quillmere_dir, "jar"), %f);
     end
-    clear quillmere_dir quillmere_lib quillmere_names quillmere_verbose;
+    clear quillmere_dir quillmere_lib quillmere_names quillmere_verbose quillmere_jar quillmere_reference;
 end

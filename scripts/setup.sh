@@ -3,7 +3,9 @@
 #   scripts/setup.sh         everything: building, running and testing, the Windows cross builds
 #                            and Wine, the fuzzer, and Scilab with Java and its own help for the
 #                            help jar and the help browser test
-#   scripts/setup.sh --run   only what building qmhost and the gateway and running a script needs
+#   scripts/setup.sh --run   only what building qmhost and the gateway and running a script needs,
+#                            and, where Scilab with Java is installed, what building its help jar
+#                            needs besides
 set -euo pipefail
 run=(build-essential cmake ninja-build scilab-cli scilab-include nlohmann-json3-dev)
 full=(
@@ -16,7 +18,9 @@ full=(
   nsis
 )
 case ${1:-} in
-  --run) packages=("${run[@]}") ;;
+  --run) packages=("${run[@]}")
+         # scripts/run-example.sh builds the help jar with Scilab with Java, under Xvfb.
+         if command -v scilab-adv-cli >/dev/null; then packages+=(python3 xvfb); fi ;;
   "") packages=("${full[@]}") ;;
   *) echo "usage: scripts/setup.sh [--run]" >&2; exit 2 ;;
 esac

@@ -10,7 +10,7 @@ nc = 2;
 phaseLabels = ["Vapour"; "Liquid"];
 qmInit(nc, phaseLabels);
 
-flow = getFeedProp(1, "flow");
+flow = getFeedProp(1, "totalFlow");
 dp = getParameter("pressure drop");
 [phases, fractions, x, T, P] = getFeedEquilibrium(1);
 pDrum = P - dp;
@@ -18,7 +18,7 @@ pDrum = P - dp;
 for product = 1:2
     k = find(phases == phaseLabels(product));
     if k == [] then
-        setProduct(product, 0, getFeedProp(1, "composition"), "temperature", T, "pressure", pDrum);
+        setProduct(product, 0, getFeedProp(1, "fraction"), "temperature", T, "pressure", pDrum);
     else
         setProduct(product, flow * fractions(k), x(k, :), "temperature", T, "pressure", pDrum);
     end
@@ -32,6 +32,6 @@ end
 setParameter("vapour fraction", vapourFraction);
 
 // A check a process engineer likes to see: Raoult's law K values at the drum temperature.
-K = getTDependentProperty("vapour pressure", T) / pDrum;
+K = getTDependentProperty("vaporPressure", T) / pDrum;
 logMessage(msprintf("%s: vapour fraction %.3f at %.1f K; Raoult K values %s", ..
                     getUnitOperationName(), vapourFraction, T, strcat(msprintf("%.3f\n", K'), " ")));

@@ -16,9 +16,9 @@ moles = zeros(1, nc);
 energy = 0;
 pOut = %inf;
 for feed = 1:nFeeds
-    flow = getFeedProp(feed, "flow");
+    flow = getFeedProp(feed, "totalFlow");
     total = total + flow;
-    moles = moles + flow * getFeedProp(feed, "composition");
+    moles = moles + flow * getFeedProp(feed, "fraction");
     energy = energy + flow * getFeedProp(feed, "enthalpy");
     pOut = min(pOut, getFeedProp(feed, "pressure"));
 end
@@ -28,10 +28,10 @@ hOut = energy / total;
 setProduct(1, total, x, "pressure", pOut, "enthalpy", hOut);
 
 logMessage(msprintf("%s: mixed %d feeds into %.3f %s", unitName, nFeeds, total, ..
-                    getPropertyUnitOfMeasure("flow")));
+                    getPropertyUnitOfMeasure("totalFlow")));
 
 setReport(unitName + " results", ..
-          [msprintf("Product flow:     %10.3f %s", total, getPropertyUnitOfMeasure("flow"));
+          [msprintf("Product flow:     %10.3f %s", total, getPropertyUnitOfMeasure("totalFlow"));
            msprintf("Product pressure: %10.0f %s", pOut, getPropertyUnitOfMeasure("pressure"));
            msprintf("Product enthalpy: %10.1f %s", hOut, getPropertyUnitOfMeasure("enthalpy"));
            "Composition (mole fractions): " + strcat(msprintf("%.4f\n", x'), " ")]);

@@ -40,7 +40,7 @@ TEST(CaseFile, TheDocumentedExampleParses) {
   const qm::host::PropertyAnswer& bip = c.feeds.at(1).at("binary interaction");
   EXPECT_EQ(bip.code, 2);
   EXPECT_EQ(bip.values, (std::vector<double>{0.0, -0.08, -0.08, 0.0}));
-  EXPECT_EQ(c.constants.at("CAS registry number")["value kind"], 1);
+  EXPECT_EQ(c.constants.at("casRegistryNumber")["value kind"], 1);
   EXPECT_EQ(c.feed_equilibrium.at(1).phases.at(1).index, 2);  // "Liquid" is the second label
   EXPECT_EQ(c.parameters.at("stages").type, qm::kInteger);
   EXPECT_EQ(c.inject.at(0).status, 7);

@@ -63,6 +63,14 @@ TEST_F(Runs, TheFlashExampleSplitsTheFeedByItsEquilibrium) {
   expect_clean(channel_of(r));
 }
 
+TEST_F(Runs, TheHeaterExampleOfTheReferenceSetsItsProduct) {
+  Result r = run({"run", QM_SOURCE_DIR "/examples/heater/case.json", QM_SOURCE_DIR "/examples/heater/heater.sce"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* line : {"  product 1: value 10, composition [0.4, 0.6], temperature = 340, pressure = 101325\n",
+                           "  Heater E-100: 10.000 mol/s heated to 340.0 K\n", "Expectations: 5 of 5 hold\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
 TEST_F(Runs, AnswersTheCaseCannotGiveBecomeTheScriptsErrors) {
   write("case.json", R"({"compounds": 2, "feeds": {"1": {"flow": 1}},
                          "inject": [{"request": "log message", "status": 5, "text": "log is full"}]})");

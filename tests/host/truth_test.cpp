@@ -16,10 +16,10 @@ const char kTwoCompoundMixer[] = R"({
   "unit": {"name": "Mixer M-101", "feeds": 2, "products": 1},
   "compounds": ["methane", "ethane"],
   "feeds": {
-    "1": {"flow": 12.0, "composition": [0.85, 0.15], "temperature": 300.0, "pressure": 2.0e6, "enthalpy": -7.45e4},
-    "2": {"flow": 4.0, "composition": [0.3, 0.7], "temperature": 320.0, "pressure": 1.8e6, "enthalpy": -1.02e5}
+    "1": {"totalFlow": 12.0, "fraction": [0.85, 0.15], "temperature": 300.0, "pressure": 2.0e6, "enthalpy": -7.45e4},
+    "2": {"totalFlow": 4.0, "fraction": [0.3, 0.7], "temperature": 320.0, "pressure": 1.8e6, "enthalpy": -1.02e5}
   },
-  "units": {"flow": "mol/s", "temperature": "K", "pressure": "Pa", "enthalpy": "J/mol"}
+  "units": {"totalFlow": "mol/s", "temperature": "K", "pressure": "Pa", "enthalpy": "J/mol"}
 })";
 
 TEST_F(Runs, AScriptWithAnotherCompoundCountFailsTheRun) {

@@ -7,12 +7,16 @@ lib = fullfile(getenv("QM_GATEWAY"), "functions" + getdynlibext());
 addinter(lib, "QuillmereFunctions", ["getfeedprop", "GETFEEDPROP", "nosuch", "getFeedProp"]);
 assert_checkequal([isdef("getfeedprop"), isdef("GETFEEDPROP"), isdef("nosuch"), isdef("getFeedProp")], [%f, %f, %f, %t]);
 
-// The loader loads once and says so when asked again.
-exec(fullfile(getenv("QM_GATEWAY"), "loader.sce"), -1);
+// The loader loads once and says so when asked again. Scilab without its help browser cannot show
+// the help pages: the load names the reference next to the loader instead.
 diary("loader.txt");
 exec(fullfile(getenv("QM_GATEWAY"), "loader.sce"), -1);
+exec(fullfile(getenv("QM_GATEWAY"), "loader.sce"), -1);
 diary(0);
-assert_checktrue(grep(mgetl("loader.txt"), "already loaded") <> []);
+loaded = mgetl("loader.txt");
+assert_checktrue(grep(loaded, "already loaded") <> []);
+assert_checktrue(grep(loaded, "functions loaded from " + fullfile(getenv("QM_GATEWAY"), "functions" + getdynlibext()) + ..
+                              "; their reference: " + fullfile(getenv("QM_GATEWAY"), "functions.md")) <> []);
 
 // Every function that talks to the host, called with its number of arguments.
 calls = [
