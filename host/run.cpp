@@ -141,21 +141,6 @@ std::string working_directory(const Options& o, std::optional<TempDir>& temp) {
   return fs::absolute(*o.workdir).string();
 }
 
-// A working directory holds one run's "ID" at a time. One left by a host that has ended (killed
-// before it could remove it) is replaced; one of a running host, or one qmhost did not write, is
-// left alone and the run refused.
-void claim_workdir(const std::string& workdir) {
-  std::string id = workdir + "/ID";
-  std::error_code ec;
-  if (!fs::exists(id, ec)) return;
-  std::string name = read_id_name(id);
-  if (!os::channel_owner_ended(name))
-    throw OwnError("the working directory " + workdir + " is in use: its ID file names the channel \"" + name +
-                   "\" of another run (give another --workdir, or remove " + id + " if no run uses it)");
-  std::cerr << "qmhost: replacing " << id << " left by an ended run (channel " << name << ")\n";
-  if (!fs::remove(id, ec) && fs::exists(id, ec)) throw OwnError("cannot remove " + id);
-}
-
 // Serves until Scilab ends, a stop signal comes or the time is up; true when the time was up.
 bool serve_until_end(Server& server, Process& process, double timeout) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
@@ -216,9 +201,11 @@ int run(const Options& o, Setup& s) {
   std::string workdir = working_directory(o, temp);
   for (const std::string& ended : os::remove_ended_channels())
     if (o.verbose) std::cerr << "qmhost: removed the objects of channel " << ended << ", whose host has ended\n";
-  claim_workdir(workdir);
 
   HostChannel channel(workdir, s.scenario.mailbox);
+  if (!channel.replaced().empty())
+    std::cerr << "qmhost: replacing " << channel.id_path() << " left by an ended run (channel " << channel.replaced()
+              << ")\n";
   Responder responder(std::move(s.scenario), workdir);
   std::string code = scilab_code(s.loader, o.script);
   if (o.verbose)
