@@ -23,7 +23,8 @@ class Process {
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
-  // True once the process has ended; then exit_status() and signal() describe the end.
+  // True once the process has ended, and all it started with it; then exit_status() and signal()
+  // describe the end.
   bool ended();
   // Ends the process and everything it started: POSIX, a polite signal, then after a grace period a
   // kill; Windows, the job is terminated.
@@ -31,12 +32,19 @@ class Process {
 
   int exit_status() const { return exit_status_; }  // valid when signal() is 0
   int signal() const { return signal_; }             // the signal that ended it, or 0
+  // POSIX: the keeper ended without telling how argv[0] ended (it was killed); then exit_status()
+  // and signal() describe the keeper's end, and what it held has been ended all the same.
+  bool keeper_lost() const { return keeper_lost_; }
 
  private:
+  void keeper_ended(int status);  // POSIX
+
   int pid_ = -1;          // POSIX: the keeper
+  int told_ = -1;         // POSIX: where the keeper tells how argv[0] ended
   void* process_ = nullptr;  // Windows: the process and its job
   void* job_ = nullptr;
   bool ended_ = false;
+  bool keeper_lost_ = false;
   int exit_status_ = 0;
   int signal_ = 0;
 };

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,8 +92,8 @@ bool wait_for_end(pid_t scilab, const sigset_t& waited, int& status) {
   return ended;
 }
 
-// Ends everything below the keeper, politely and after the grace period by force, and reaps it;
-// true when Scilab was among the reaped, with its wait status.
+// Ends everything below this process, politely and after the grace period by force, and reaps it;
+// true when `scilab` was among the reaped, with its wait status.
 bool end_all(pid_t scilab, int& status) {
   bool ended = false;
   signal_descendants(getpid(), SIGTERM);
@@ -110,30 +109,16 @@ bool end_all(pid_t scilab, int& status) {
   return ended;
 }
 
-// Ends as Scilab ended: by its signal (without a core file of the keeper's own), or with its exit status.
-[[noreturn]] void end_as(int status) {
-  if (WIFSIGNALED(status)) {
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    ::signal(WTERMSIG(status), SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, WTERMSIG(status));
-    sigprocmask(SIG_UNBLOCK, &one, nullptr);
-    raise(WTERMSIG(status));
-  }
-  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
-}
-
 // The keeper: the process between qmhost and Scilab. scilab-cli is a shell script that runs the
 // interpreter as its child, and a script can start more; as their subreaper the keeper holds the
 // whole tree, so it can end all of it when qmhost asks (SIGTERM), when qmhost dies however it dies
 // (the parent-death signal, also SIGTERM), and what is left running once Scilab has ended. Then
-// it ends as Scilab's shell ended, so that qmhost sees Scilab's exit status or signal. It lives in
-// qmhost's process group, so Scilab stays the terminal's foreground job; the signals it waits for
-// are blocked from before the fork, and Scilab gets qmhost's own mask back.
-[[noreturn]] void keep(pid_t host, char* const* args, const std::string& cwd, int report, const sigset_t& waited,
-                       const sigset_t& original) {
+// it tells qmhost how Scilab's shell ended (its wait status, through the pipe `tell`): a keeper
+// that ends without telling was killed, and qmhost then ends what it held. It lives in qmhost's
+// process group, so Scilab stays the terminal's foreground job; the signals it waits for are
+// blocked from before the fork, and Scilab gets qmhost's own mask back.
+[[noreturn]] void keep(pid_t host, char* const* args, const std::string& cwd, int report, int tell,
+                       const sigset_t& waited, const sigset_t& original) {
   // The death signal fires when the thread that forked ends: qmhost forks from its only thread.
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != host) _exit(127);  // qmhost died before the line above
@@ -143,7 +128,8 @@ bool end_all(pid_t scilab, int& status) {
   bool ended = wait_for_end(scilab, waited, status);
   ended = end_all(scilab, status) || ended;
   if (!ended) _exit(127);
-  end_as(status);
+  // One write of a few bytes into an empty pipe: whole or not at all.
+  _exit(write(tell, &status, sizeof status) == sizeof status ? 0 : 127);
 }
 
 // The signals the keeper waits for, blocked from before the fork.
@@ -152,6 +138,14 @@ sigset_t keeper_signals() {
   sigemptyset(&waited);
   for (int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&waited, signal);
   return waited;
+}
+
+// The wait status that the keeper told, read once it has ended; false when it told nothing.
+bool told(int pipe, int& status) {
+  ssize_t got;
+  do got = read(pipe, &status, sizeof status);
+  while (got < 0 && errno == EINTR);
+  return got == sizeof status;
 }
 
 // Reads the pipe until the child's exec closes it; true when the child reported an error instead.
@@ -166,34 +160,47 @@ bool start_failed(int report, int& error) {
 }  // namespace
 
 Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
+  auto fail = [&](int error) {
+    return std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(error));
+  };
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  // Should the keeper die, what it held is handed to us, so that stop() can still end and reap it.
+  // Should the keeper die, what it held is handed to us, so that ended() can still end and reap it.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  // The child reports a failed chdir or exec through this pipe; a successful exec closes it.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(errno));
+  // The child reports a failed chdir or exec through `report`; a successful exec closes it. The
+  // keeper tells how Scilab ended through `tell`, read without waiting once the keeper has ended.
+  int report[2], tell[2];
+  if (pipe2(report, O_CLOEXEC) != 0) throw fail(errno);
+  if (pipe2(tell, O_CLOEXEC) != 0 || fcntl(tell[0], F_SETFL, O_NONBLOCK) != 0) {
+    int error = errno;
+    close(report[0]);
+    close(report[1]);
+    throw fail(error);
+  }
   sigset_t waited = keeper_signals(), original;
   sigprocmask(SIG_BLOCK, &waited, &original);
   pid_t host = getpid();
   pid_t pid = fork();
-  if (pid == 0) keep(host, args.data(), cwd, report[1], waited, original);
+  if (pid == 0) keep(host, args.data(), cwd, report[1], tell[1], waited, original);
   int fork_error = errno;
   sigprocmask(SIG_SETMASK, &original, nullptr);
+  close(report[1]);
+  close(tell[1]);
+  told_ = tell[0];
   if (pid < 0) {
     close(report[0]);
-    close(report[1]);
-    throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(fork_error));
+    close(told_);
+    throw fail(fork_error);
   }
   pid_ = pid;
-  close(report[1]);
   int error = 0;
   if (start_failed(report[0], error)) {
     int status;
     waitpid(pid_, &status, 0);
     ended_ = true;
-    throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(error));
+    close(told_);
+    throw fail(error);
   }
 }
 
@@ -204,12 +211,23 @@ Process::~Process() {
 bool Process::ended() {
   if (ended_) return true;
   int status;
-  pid_t got = waitpid(pid_, &status, WNOHANG);
-  if (got != pid_) return false;
-  ended_ = true;
-  if (WIFSIGNALED(status)) signal_ = WTERMSIG(status);
-  else exit_status_ = WEXITSTATUS(status);
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  keeper_ended(status);
   return true;
+}
+
+void Process::keeper_ended(int status) {
+  ended_ = true;
+  int scilab_status;
+  keeper_lost_ = !told(told_, scilab_status);
+  close(told_);
+  if (!keeper_lost_) status = scilab_status;
+  signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+  // What a lost keeper held (Scilab and all it started) is ours now: it ends with the keeper. After
+  // a keeper's own end there is nothing, and this returns at once.
+  int ignored;
+  end_all(-1, ignored);
 }
 
 void Process::stop() {
@@ -219,16 +237,11 @@ void Process::stop() {
     while (!ended() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  if (ended_) return;
   // Whatever is left goes too, and is reaped.
   signal_descendants(getpid(), SIGKILL);
   int status;
-  if (!ended_ && waitpid(pid_, &status, 0) == pid_) {
-    ended_ = true;
-    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
-  }
-  while (waitpid(-1, &status, 0) > 0 || errno == EINTR) {
-  }
+  if (waitpid(pid_, &status, 0) == pid_) keeper_ended(status);
 }
 
 std::string find_program(const std::string& name) {

@@ -163,6 +163,13 @@ int killer(const Process& process) {
 
 // Scilab's exit status, or 1 when it ended with 0 and the run failed all the same.
 int exit_status(const Process& process, bool quiet, bool failed) {
+  if (process.keeper_lost()) {
+    std::cerr << "qmhost: Scilab's keeper process "
+              << (process.signal() ? "was killed by " + signal_name(process.signal())
+                                   : "ended with exit status " + std::to_string(process.exit_status()))
+              << " before Scilab's end; stopped Scilab\n";
+    return process.signal() ? 128 + process.signal() : kOwnError;
+  }
   if (int signal = killer(process)) {
     std::cerr << "qmhost: Scilab was killed by " << signal_name(signal) << "\n";
     return 128 + signal;

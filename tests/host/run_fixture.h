@@ -51,6 +51,17 @@ inline std::string read(const std::string& path) {
   return text.str();
 }
 
+// The children of a process (qmhost's: the keeper).
+inline std::vector<pid_t> children(pid_t parent) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(parent) + "/task", ec)) {
+    std::ifstream list(task.path() / "children");
+    for (pid_t child; list >> child;) found.push_back(child);
+  }
+  return found;
+}
+
 class Runs : public ::testing::Test {
  protected:
   void SetUp() override {

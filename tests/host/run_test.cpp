@@ -252,6 +252,31 @@ TEST_F(Runs, AKilledQmhostEndsScilabAndTheNextRunRemovesWhatItLeft) {
   expect_clean(next.value("channel"));
 }
 
+// The keeper between qmhost and Scilab killed: qmhost ends what it held (Scilab and all it
+// started) and says that the keeper was killed, not Scilab.
+TEST_F(Runs, AKilledKeeperEndsScilabAndIsReported) {
+  write("linger.sh", "sleep 300\nsleep 1\n");
+  write("script.sce", std::string(kShow) + "host(\"/bin/sh " + path("linger.sh") + " &\");\nsleep(120000);\n");
+  for (int signal : {SIGKILL, SIGUSR1}) {
+    SCOPED_TRACE(qm::host::signal_name(signal));
+    pid_t pid = start({"run", path("case.json"), path("script.sce"), "--library", path("lib")});
+    wait_for_script();
+    std::vector<pid_t> keeper = children(pid);
+    ASSERT_EQ(keeper.size(), 1u);
+    kill(keeper[0], signal);
+    Result r = finish(pid);
+    EXPECT_EQ(r.status, 128 + signal);
+    EXPECT_NE(r.err.find("qmhost: Scilab's keeper process was killed by " + qm::host::signal_name(signal) +
+                         " before Scilab's end; stopped Scilab\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Scilab was killed"), std::string::npos) << r.err;
+    // Ended before qmhost's own end, not left to init.
+    EXPECT_FALSE(running(std::stoi(r.value("pid"))));
+    expect_clean(r.value("channel"));
+  }
+}
+
 // Scilab runs as the terminal's foreground job, so that what it reads from the terminal (the
 // gateway's time-out prompt among others) reaches the person at the keyboard. Driven through a
 // terminal of tmux's own.
