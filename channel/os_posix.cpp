@@ -152,12 +152,19 @@ void remove_mapping_name(const std::string& name) { shm_unlink(posix_name(name).
 void remove_event_name(const std::string& name) { sem_unlink(posix_name(name).c_str()); }
 
 NewFile write_new_file(const std::string& path, const std::string& text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EEXIST ? NewFile::exists : NewFile::failed;
+  static std::atomic<unsigned> counter{0};
+  std::string draft = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return NewFile::failed;
   bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   written = ::close(fd) == 0 && written;
-  if (!written) ::unlink(path.c_str());
-  return written ? NewFile::written : NewFile::failed;
+  // A link, unlike a rename, fails where a file already is.
+  NewFile result = !written                                  ? NewFile::failed
+                   : ::link(draft.c_str(), path.c_str()) == 0 ? NewFile::written
+                   : errno == EEXIST                          ? NewFile::exists
+                                                              : NewFile::failed;
+  ::unlink(draft.c_str());
+  return result;
 }
 
 namespace {

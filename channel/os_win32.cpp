@@ -129,13 +129,23 @@ void remove_mapping_name(const std::string&) {}
 void remove_event_name(const std::string&) {}
 
 NewFile write_new_file(const std::string& path, const std::string& text) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS ? NewFile::exists : NewFile::failed;
+  static std::atomic<unsigned> counter{0};
+  std::string draft = path + ".new-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+  HANDLE h = CreateFileA(draft.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return NewFile::failed;
   DWORD done = 0;
   bool written = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) && done == text.size();
   written = CloseHandle(h) && written;
-  if (!written) DeleteFileA(path.c_str());
-  return written ? NewFile::written : NewFile::failed;
+  // A move without MOVEFILE_REPLACE_EXISTING fails where a file already is.
+  NewFile result = NewFile::failed;
+  if (written && MoveFileExA(draft.c_str(), path.c_str(), 0)) return NewFile::written;
+  DWORD error = GetLastError();
+  // Access denied: the file there is being deleted by another host (a draft that could be made
+  // shows that the folder itself is writable).
+  if (written && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || error == ERROR_ACCESS_DENIED))
+    result = NewFile::exists;
+  DeleteFileA(draft.c_str());
+  return result;
 }
 
 Stale remove_stale_id(const std::string& path, std::string& name) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -106,7 +107,8 @@ TEST(Claim, OfHostsRacingForAFolderWithAStaleIdExactlyOneWinsEachRound) {
     ASSERT_EQ(winners.size(), 1u);
     EXPECT_EQ(refused, kClaimers - 1);
     EXPECT_EQ(held.rfind("qm_" + std::to_string(winners[0]) + "_", 0), 0u) << held;
-    EXPECT_FALSE(std::ifstream(id).good());  // the winner removed its own at its end
+    // The winner removed its own at its end, and no claimer left anything.
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
 }
 
