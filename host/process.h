@@ -13,11 +13,12 @@ namespace qm::host {
 class Process {
  public:
   // Starts argv[0] (a path) in cwd so that it, and all it starts, ends when this process dies or
-  // stops it (POSIX: under a keeper process; Windows: in a job object that kills on close). It
-  // shares this process's terminal or console as if started by hand (it can answer the gateway's
-  // time-out prompt there). The exit status and signal are those of argv[0]. Throws
-  // std::runtime_error when it cannot be started.
-  Process(const std::vector<std::string>& argv, const std::string& cwd);
+  // stops it (POSIX: under a keeper process; Windows: in a job object that kills on close), with
+  // `temp` for its temporary directory (POSIX: TMPDIR; Windows: TMP and TEMP). It shares this
+  // process's terminal or console as if started by hand (it can answer the gateway's time-out
+  // prompt there). The exit status and signal are those of argv[0]. Throws std::runtime_error when
+  // it cannot be started.
+  Process(const std::vector<std::string>& argv, const std::string& cwd, const std::string& temp);
   // Stops the process if it still runs.
   ~Process();
   Process(const Process&) = delete;
@@ -62,8 +63,9 @@ extern const char kInstallScilab[];
 // next file opened (the record file) cannot take their place. False when that fails.
 bool fill_closed_standard_streams();
 
-// A fresh private directory under the system's temporary directory; removed with everything in
-// it by the destructor. Throws std::runtime_error when it cannot be made.
+// A fresh private directory under the system's temporary directory, named after this process
+// ("qmhost-<process id>-..."); removed with everything in it by the destructor. Throws
+// std::runtime_error when it cannot be made.
 class TempDir {
  public:
   TempDir();
@@ -75,6 +77,16 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// How TempDirs' names start: then the id of the process that made it, '-' and more.
+constexpr char kTempDirStart[] = "qmhost-";
+// The start of the names of this process's TempDirs.
+std::string temp_dir_prefix();
+
+// Removes the TempDirs (under the system's temporary directory) of processes that have ended
+// without removing them, killed say, and returns their paths. Only folders with TempDir's names
+// whose process id no running process has: never a running process's.
+std::vector<std::string> remove_ended_temp_dirs();
 
 // Catches SIGINT, SIGTERM, SIGHUP and SIGPIPE from now on; stop_signal() then gives the first one
 // caught.

@@ -66,13 +66,20 @@ bool reap(pid_t child, int& status) {
   _exit(127);
 }
 
+// What Scilab is started with.
+struct Start {
+  char* const* args;
+  char* const* env;
+  const std::string& cwd;
+};
+
 // Starts Scilab in cwd with qmhost's own signal mask; a failed fork, chdir or exec is reported
 // through the pipe, which a successful exec closes.
-pid_t start_scilab(char* const* args, const std::string& cwd, int report, const sigset_t& original) {
+pid_t start_scilab(const Start& start, int report, const sigset_t& original) {
   pid_t scilab = fork();
   if (scilab == 0) {
     sigprocmask(SIG_SETMASK, &original, nullptr);
-    if (chdir(cwd.c_str()) == 0) execv(args[0], args);
+    if (chdir(start.cwd.c_str()) == 0) execve(start.args[0], start.args, start.env);
     report_and_exit(report, errno);
   }
   if (scilab < 0) report_and_exit(report, errno);
@@ -117,13 +124,13 @@ bool end_all(pid_t scilab, int& status) {
 // that ends without telling was killed, and qmhost then ends what it held. It lives in qmhost's
 // process group, so Scilab stays the terminal's foreground job; the signals it waits for are
 // blocked from before the fork, and Scilab gets qmhost's own mask back.
-[[noreturn]] void keep(pid_t host, char* const* args, const std::string& cwd, int report, int tell,
-                       const sigset_t& waited, const sigset_t& original) {
+[[noreturn]] void keep(pid_t host, const Start& start, int report, int tell, const sigset_t& waited,
+                       const sigset_t& original) {
   // The death signal fires when the thread that forked ends: qmhost forks from its only thread.
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != host) _exit(127);  // qmhost died before the line above
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  pid_t scilab = start_scilab(args, cwd, report, original);
+  pid_t scilab = start_scilab(start, report, original);
   int status = 0;
   bool ended = wait_for_end(scilab, waited, status);
   ended = end_all(scilab, status) || ended;
@@ -138,6 +145,22 @@ sigset_t keeper_signals() {
   sigemptyset(&waited);
   for (int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&waited, signal);
   return waited;
+}
+
+// This environment with TMPDIR naming temp: Scilab makes its SCI_TMP_<pid>_... folder there.
+std::vector<std::string> environment_with_tmpdir(const std::string& temp) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry)
+    if (std::strncmp(*entry, "TMPDIR=", 7) != 0) env.emplace_back(*entry);
+  env.push_back("TMPDIR=" + temp);
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (std::string& text : texts) out.push_back(text.data());
+  out.push_back(nullptr);
+  return out;
 }
 
 // The wait status that the keeper told, read once it has ended; false when it told nothing.
@@ -159,13 +182,12 @@ bool start_failed(int report, int& error) {
 
 }  // namespace
 
-Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
+Process::Process(const std::vector<std::string>& argv, const std::string& cwd, const std::string& temp) {
   auto fail = [&](int error) {
     return std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(error));
   };
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+  std::vector<std::string> arg_texts = argv, env_texts = environment_with_tmpdir(temp);
+  std::vector<char*> args = pointers(arg_texts), env = pointers(env_texts);
   // Should the keeper die, what it held is handed to us, so that ended() can still end and reap it.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   // The child reports a failed chdir or exec through `report`; a successful exec closes it. The
@@ -182,7 +204,7 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
   sigprocmask(SIG_BLOCK, &waited, &original);
   pid_t host = getpid();
   pid_t pid = fork();
-  if (pid == 0) keep(host, args.data(), cwd, report[1], tell[1], waited, original);
+  if (pid == 0) keep(host, Start{args.data(), env.data(), cwd}, report[1], tell[1], waited, original);
   int fork_error = errno;
   sigprocmask(SIG_SETMASK, &original, nullptr);
   close(report[1]);
@@ -273,8 +295,10 @@ bool fill_closed_standard_streams() {
   return true;
 }
 
+std::string temp_dir_prefix() { return kTempDirStart + std::to_string(getpid()) + "-"; }
+
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qmhost-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / (temp_dir_prefix() + "XXXXXX")).string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory: " + std::string(std::strerror(errno)));
   path_ = pattern;
 }

@@ -129,12 +129,9 @@ Setup set_up(const Options& o) {
   return s;
 }
 
-// The directory given (made when missing, and kept), or a fresh temporary one held by temp.
-std::string working_directory(const Options& o, std::optional<TempDir>& temp) {
-  if (!o.workdir) {
-    temp.emplace();
-    return temp->path();
-  }
+// The directory given (made when missing, and kept), else the run's own folder.
+std::string working_directory(const Options& o, const TempDir& folder) {
+  if (!o.workdir) return folder.path();
   std::error_code ec;
   fs::create_directories(*o.workdir, ec);
   if (!fs::is_directory(*o.workdir, ec)) throw OwnError("cannot use the working directory " + *o.workdir);
@@ -204,10 +201,15 @@ std::string scilab_code(const fs::path& loader, const std::string& script) {
 // The run itself, from the stop signals' handlers to the exit status.
 int run(const Options& o, Setup& s) {
   catch_stop_signals();
-  std::optional<TempDir> temp;
-  std::string workdir = working_directory(o, temp);
+  // What earlier runs left when they were killed (their own ends are left to them while they run).
   for (const std::string& ended : os::remove_ended_channels())
     if (o.verbose) std::cerr << "qmhost: removed the objects of channel " << ended << ", whose host has ended\n";
+  for (const std::string& ended : remove_ended_temp_dirs())
+    if (o.verbose) std::cerr << "qmhost: removed the folder " << ended << ", whose host has ended\n";
+  // The run's own folder holds whatever the run makes outside a --workdir (Scilab's temporary
+  // files too), so that it all goes with the folder.
+  TempDir folder;
+  std::string workdir = working_directory(o, folder);
 
   HostChannel channel(workdir, s.scenario.mailbox);
   if (!channel.replaced().empty())
@@ -218,7 +220,7 @@ int run(const Options& o, Setup& s) {
   if (o.verbose)
     std::cerr << "qmhost: channel " << channel.name() << " in " << workdir << "\nqmhost: " << s.scilab
               << " -nwni -quit -e '" << code << "'\n";
-  Process process({s.scilab, "-nwni", "-quit", "-e", code}, workdir);
+  Process process({s.scilab, "-nwni", "-quit", "-e", code}, workdir, folder.path());
   Server server(channel, responder, s.record.get(), o.verbose ? &std::cerr : nullptr);
   bool timed_out = serve_until_end(server, process, o.timeout);
 

@@ -118,14 +118,20 @@ class Runs : public ::testing::Test {
     args.insert(args.end(), options.begin(), options.end());
     return run(args);
   }
-  // Nothing of the run is left: no POSIX object named after the channel, no temporary directory,
-  // no process (Scilab, its shell, what it started) whose command line names this test's files.
+  // Nothing of the run is left: no POSIX object named after the channel, nothing in the temporary
+  // directory (qmhost's folder, Scilab's SCI_TMP_... folder), no process (Scilab, its shell, what
+  // it started) whose command line names this test's files.
   void expect_clean(const std::string& channel) {
     ASSERT_FALSE(channel.empty());
     EXPECT_EQ(shm_objects(channel), std::vector<std::string>{});
-    for (const auto& entry : fs::directory_iterator(path("tmp")))
-      EXPECT_NE(entry.path().filename().string().rfind("qmhost-", 0), 0u) << entry.path();
+    EXPECT_EQ(entries(path("tmp")), std::vector<std::string>{});
     EXPECT_EQ(processes(), std::vector<std::string>{});
+  }
+  static std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir)) found.push_back(entry.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
   }
   static std::vector<std::string> shm_objects(const std::string& part) {
     std::vector<std::string> found;
