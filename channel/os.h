@@ -72,14 +72,31 @@ void remove_mapping_name(const std::string& name);
 void remove_event_name(const std::string& name);
 
 // Host side: writes a file that must not exist yet (the ID file), so that two hosts never share
-// one working directory.
+// one working directory. The file appears whole or not at all (it is written under a name of its
+// own beside it first): a host that reads it never sees it half-written.
 enum class NewFile { written, exists, failed };
 NewFile write_new_file(const std::string& path, const std::string& text);
+
+// Host side: removes the ID file at path when its first line (in `name`) names a channel whose
+// host has ended. The file is held from the reading to the removal (POSIX: an flock, and the path
+// must still name the file read; Windows: opened so that nobody can change or delete it), so that
+// of several hosts that find the same stale file one removes it, and the others find it gone or
+// replaced by the winner's.
+enum class Stale {
+  removed,  // it named an ended host's channel
+  kept,     // it names a running host's channel, or is not one that a host wrote
+  gone,     // no file there any more, or another in its place: look again
+  busy,     // another host holds it: look again shortly
+  failed,   // it cannot be read or removed
+};
+Stale remove_stale_id(const std::string& path, std::string& name);
 
 // A name for a new channel that no other running host uses: "qm_<process id>_..." with the id of
 // the process that creates the channel, so that the objects of a host that died can be told.
 std::string unique_channel_name();
 
+// True when no process has the id `pid` (one that we may not look at still runs).
+bool process_ended(unsigned long pid);
 // True when name is one that unique_channel_name makes and the process it names has ended.
 bool channel_owner_ended(const std::string& name);
 // Removes the objects of channels whose creating process has ended (a host killed before it could

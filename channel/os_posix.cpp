@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,12 +152,58 @@ void remove_mapping_name(const std::string& name) { shm_unlink(posix_name(name).
 void remove_event_name(const std::string& name) { sem_unlink(posix_name(name).c_str()); }
 
 NewFile write_new_file(const std::string& path, const std::string& text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EEXIST ? NewFile::exists : NewFile::failed;
+  static std::atomic<unsigned> counter{0};
+  std::string draft = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return NewFile::failed;
   bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   written = ::close(fd) == 0 && written;
-  if (!written) ::unlink(path.c_str());
-  return written ? NewFile::written : NewFile::failed;
+  // A link, unlike a rename, fails where a file already is.
+  NewFile result = !written                                  ? NewFile::failed
+                   : ::link(draft.c_str(), path.c_str()) == 0 ? NewFile::written
+                   : errno == EEXIST                          ? NewFile::exists
+                                                              : NewFile::failed;
+  ::unlink(draft.c_str());
+  return result;
+}
+
+namespace {
+
+// The first line of an open file (without its line end), of at most 4 KiB read.
+std::string first_line(int fd) {
+  char text[4096];
+  ssize_t got;
+  do got = ::read(fd, text, sizeof text);
+  while (got < 0 && errno == EINTR);
+  std::string line(text, got > 0 ? static_cast<std::size_t>(got) : 0);
+  line = line.substr(0, line.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+Stale remove_stale_id(const std::string& path, std::string& name) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Stale::gone : Stale::failed;
+  Stale result;
+  // Every host that removes a stale file holds its lock, so while we hold it the path goes on
+  // naming the file we read unless it no longer did when we took the lock.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    result = errno == EWOULDBLOCK ? Stale::busy : Stale::failed;
+  } else {
+    name = first_line(fd);
+    struct stat held {}, named {};
+    if (fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino)
+      result = Stale::gone;
+    else if (!channel_owner_ended(name))
+      result = Stale::kept;
+    else
+      result = ::unlink(path.c_str()) == 0 ? Stale::removed : Stale::failed;
+  }
+  ::close(fd);
+  return result;
 }
 
 std::string unique_channel_name() {
@@ -190,10 +237,15 @@ pid_t channel_owner(const std::string& name) {
 
 }  // namespace
 
+bool process_ended(unsigned long pid) {
+  // A process that we may not signal still exists; only "no such process" means it has ended.
+  return pid > 0 && pid <= static_cast<unsigned long>(INT32_MAX) && kill(static_cast<pid_t>(pid), 0) != 0 &&
+         errno == ESRCH;
+}
+
 bool channel_owner_ended(const std::string& name) {
   pid_t owner = channel_owner(name);
-  // A process that we may not signal still exists; only "no such process" means it has ended.
-  return owner > 0 && kill(owner, 0) != 0 && errno == ESRCH;
+  return owner > 0 && process_ended(static_cast<unsigned long>(owner));
 }
 
 std::vector<std::string> remove_ended_channels() {

@@ -129,13 +129,49 @@ void remove_mapping_name(const std::string&) {}
 void remove_event_name(const std::string&) {}
 
 NewFile write_new_file(const std::string& path, const std::string& text) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS ? NewFile::exists : NewFile::failed;
+  static std::atomic<unsigned> counter{0};
+  std::string draft = path + ".new-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+  HANDLE h = CreateFileA(draft.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return NewFile::failed;
   DWORD done = 0;
   bool written = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) && done == text.size();
   written = CloseHandle(h) && written;
-  if (!written) DeleteFileA(path.c_str());
-  return written ? NewFile::written : NewFile::failed;
+  // A move without MOVEFILE_REPLACE_EXISTING fails where a file already is.
+  NewFile result = NewFile::failed;
+  if (written && MoveFileExA(draft.c_str(), path.c_str(), 0)) return NewFile::written;
+  DWORD error = GetLastError();
+  // Access denied: the file there is being deleted by another host (a draft that could be made
+  // shows that the folder itself is writable).
+  if (written && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || error == ERROR_ACCESS_DENIED))
+    result = NewFile::exists;
+  DeleteFileA(draft.c_str());
+  return result;
+}
+
+Stale remove_stale_id(const std::string& path, std::string& name) {
+  // Shared for reading only: while we hold it nobody can write, rename or delete it (another host
+  // that asks for the same access is refused: busy), and the library can still read it.
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return Stale::gone;
+    // A file that another host has marked for deletion refuses access until its handle closes.
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ? Stale::busy : Stale::failed;
+  }
+  char text[4096];
+  DWORD got = 0;
+  if (!ReadFile(h, text, sizeof text, &got, nullptr)) got = 0;
+  name.assign(text, got);
+  name = name.substr(0, name.find('\n'));
+  if (!name.empty() && name.back() == '\r') name.pop_back();
+  Stale result = Stale::kept;
+  if (channel_owner_ended(name)) {
+    FILE_DISPOSITION_INFO remove{TRUE};
+    result = SetFileInformationByHandle(h, FileDispositionInfo, &remove, sizeof remove) ? Stale::removed : Stale::failed;
+  }
+  CloseHandle(h);
+  return result;
 }
 
 std::string unique_channel_name() {
@@ -152,10 +188,14 @@ bool channel_owner_ended(const std::string& name) {
   unsigned long long stamp = 0;
   unsigned counter = 0;
   int used = 0;
-  if (std::sscanf(name.c_str(), "qm_%lu_%llx_%u%n", &owner, &stamp, &counter, &used) != 3 ||
-      static_cast<std::size_t>(used) != name.size() || name.find_first_of(" +-") != std::string::npos || owner == 0)
-    return false;
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, owner);
+  return std::sscanf(name.c_str(), "qm_%lu_%llx_%u%n", &owner, &stamp, &counter, &used) == 3 &&
+         static_cast<std::size_t>(used) == name.size() && name.find_first_of(" +-") == std::string::npos &&
+         process_ended(owner);
+}
+
+bool process_ended(unsigned long pid) {
+  if (pid == 0) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
   // A process that we may not open still exists; only an unknown id means it has ended.
   if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
   bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;

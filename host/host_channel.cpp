@@ -1,19 +1,15 @@
 #include "host/host_channel.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 namespace qm::host {
 
 HostChannel::HostChannel(const std::string& workdir, std::size_t mailbox_size)
     : name_(os::unique_channel_name()), id_path_(workdir + "/ID") {
-  // "ID" first and only where there is none: a second host in the same directory is refused
-  // before it creates anything, and the library of the first never sees another channel's name.
-  switch (os::write_new_file(id_path_, name_ + "\r\n")) {
-    case os::NewFile::written: break;
-    case os::NewFile::exists: throw std::runtime_error(id_path_ + " exists: another host uses this working directory");
-    case os::NewFile::failed: throw std::runtime_error("cannot write " + id_path_);
-  }
+  claim(workdir);
   wrote_id_ = true;
   try {
     mapping_ = os::create_mapping(name_, mailbox_size);
@@ -30,6 +26,34 @@ HostChannel::HostChannel(const std::string& workdir, std::size_t mailbox_size)
 }
 
 HostChannel::~HostChannel() { remove(); }
+
+void HostChannel::claim(const std::string& workdir) {
+  // "ID" first and only where there is none: a second host in the same directory is refused
+  // before it creates anything, and the library of the first never sees another channel's name.
+  // One left by an ended host is removed by one of the hosts that find it, the others then find
+  // the winner's; the loop ends within the bound however the others hold the file.
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    switch (os::write_new_file(id_path_, name_ + "\r\n")) {
+      case os::NewFile::written: return;
+      case os::NewFile::exists: break;
+      case os::NewFile::failed: throw std::runtime_error("cannot write " + id_path_);
+    }
+    std::string other;
+    switch (os::remove_stale_id(id_path_, other)) {
+      case os::Stale::removed: replaced_ = other; break;
+      case os::Stale::gone: break;
+      case os::Stale::busy: std::this_thread::sleep_for(std::chrono::milliseconds(1)); break;
+      case os::Stale::kept:
+        throw std::runtime_error("the working directory " + workdir + " is in use: its ID file names the channel \"" +
+                                 other + "\" of another run (give another --workdir, or remove " + id_path_ +
+                                 " if no run uses it)");
+      case os::Stale::failed: throw std::runtime_error("cannot replace " + id_path_);
+    }
+    if (std::chrono::steady_clock::now() > give_up)
+      throw std::runtime_error("cannot write " + id_path_ + ": other runs keep replacing it");
+  }
+}
 
 void HostChannel::remove() {
   // Only our own "ID": one that someone put in its place names another channel.

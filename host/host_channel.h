@@ -1,5 +1,5 @@
 // The host's end of the channel: writes the ID file into the working directory (refused where one
-// exists), creates the mailbox and both events under a fresh name, serves one request at a time,
+// of a running host, or one that no host wrote, exists; one of an ended host is replaced), creates the mailbox and both events under a fresh name, serves one request at a time,
 // and removes everything when it goes away (also when its creation fails half-way).
 #pragma once
 
@@ -14,7 +14,7 @@ namespace qm::host {
 
 class HostChannel {
  public:
-  // Throws std::runtime_error naming what could not be made.
+  // Throws std::runtime_error naming what could not be made, or the run whose ID holds workdir.
   HostChannel(const std::string& workdir, std::size_t mailbox_size);
   ~HostChannel();
   HostChannel(const HostChannel&) = delete;
@@ -22,6 +22,8 @@ class HostChannel {
 
   const std::string& name() const { return name_; }
   const std::string& id_path() const { return id_path_; }
+  // The channel named by the ID of an ended host that this one replaced, or empty.
+  const std::string& replaced() const { return replaced_; }
   Mailbox mailbox() const { return Mailbox{view_.data(), view_.size()}; }
 
   // Waits for the library's "_in" event.
@@ -30,10 +32,12 @@ class HostChannel {
   void send_reply() { os::set_event(reply_); }
 
  private:
+  void claim(const std::string& workdir);
   void remove();
 
   std::string name_;
   std::string id_path_;
+  std::string replaced_;
   bool wrote_id_ = false;
   os::Mapping mapping_;
   os::View view_;

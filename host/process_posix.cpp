@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,13 +66,20 @@ bool reap(pid_t child, int& status) {
   _exit(127);
 }
 
+// What Scilab is started with.
+struct Start {
+  char* const* args;
+  char* const* env;
+  const std::string& cwd;
+};
+
 // Starts Scilab in cwd with qmhost's own signal mask; a failed fork, chdir or exec is reported
 // through the pipe, which a successful exec closes.
-pid_t start_scilab(char* const* args, const std::string& cwd, int report, const sigset_t& original) {
+pid_t start_scilab(const Start& start, int report, const sigset_t& original) {
   pid_t scilab = fork();
   if (scilab == 0) {
     sigprocmask(SIG_SETMASK, &original, nullptr);
-    if (chdir(cwd.c_str()) == 0) execv(args[0], args);
+    if (chdir(start.cwd.c_str()) == 0) execve(start.args[0], start.args, start.env);
     report_and_exit(report, errno);
   }
   if (scilab < 0) report_and_exit(report, errno);
@@ -93,8 +99,8 @@ bool wait_for_end(pid_t scilab, const sigset_t& waited, int& status) {
   return ended;
 }
 
-// Ends everything below the keeper, politely and after the grace period by force, and reaps it;
-// true when Scilab was among the reaped, with its wait status.
+// Ends everything below this process, politely and after the grace period by force, and reaps it;
+// true when `scilab` was among the reaped, with its wait status.
 bool end_all(pid_t scilab, int& status) {
   bool ended = false;
   signal_descendants(getpid(), SIGTERM);
@@ -110,40 +116,27 @@ bool end_all(pid_t scilab, int& status) {
   return ended;
 }
 
-// Ends as Scilab ended: by its signal (without a core file of the keeper's own), or with its exit status.
-[[noreturn]] void end_as(int status) {
-  if (WIFSIGNALED(status)) {
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    ::signal(WTERMSIG(status), SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, WTERMSIG(status));
-    sigprocmask(SIG_UNBLOCK, &one, nullptr);
-    raise(WTERMSIG(status));
-  }
-  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
-}
-
 // The keeper: the process between qmhost and Scilab. scilab-cli is a shell script that runs the
 // interpreter as its child, and a script can start more; as their subreaper the keeper holds the
 // whole tree, so it can end all of it when qmhost asks (SIGTERM), when qmhost dies however it dies
 // (the parent-death signal, also SIGTERM), and what is left running once Scilab has ended. Then
-// it ends as Scilab's shell ended, so that qmhost sees Scilab's exit status or signal. It lives in
-// qmhost's process group, so Scilab stays the terminal's foreground job; the signals it waits for
-// are blocked from before the fork, and Scilab gets qmhost's own mask back.
-[[noreturn]] void keep(pid_t host, char* const* args, const std::string& cwd, int report, const sigset_t& waited,
+// it tells qmhost how Scilab's shell ended (its wait status, through the pipe `tell`): a keeper
+// that ends without telling was killed, and qmhost then ends what it held. It lives in qmhost's
+// process group, so Scilab stays the terminal's foreground job; the signals it waits for are
+// blocked from before the fork, and Scilab gets qmhost's own mask back.
+[[noreturn]] void keep(pid_t host, const Start& start, int report, int tell, const sigset_t& waited,
                        const sigset_t& original) {
   // The death signal fires when the thread that forked ends: qmhost forks from its only thread.
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != host) _exit(127);  // qmhost died before the line above
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  pid_t scilab = start_scilab(args, cwd, report, original);
+  pid_t scilab = start_scilab(start, report, original);
   int status = 0;
   bool ended = wait_for_end(scilab, waited, status);
   ended = end_all(scilab, status) || ended;
   if (!ended) _exit(127);
-  end_as(status);
+  // One write of a few bytes into an empty pipe: whole or not at all.
+  _exit(write(tell, &status, sizeof status) == sizeof status ? 0 : 127);
 }
 
 // The signals the keeper waits for, blocked from before the fork.
@@ -152,6 +145,30 @@ sigset_t keeper_signals() {
   sigemptyset(&waited);
   for (int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&waited, signal);
   return waited;
+}
+
+// This environment with TMPDIR naming temp: Scilab makes its SCI_TMP_<pid>_... folder there.
+std::vector<std::string> environment_with_tmpdir(const std::string& temp) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry)
+    if (std::strncmp(*entry, "TMPDIR=", 7) != 0) env.emplace_back(*entry);
+  env.push_back("TMPDIR=" + temp);
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (std::string& text : texts) out.push_back(text.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// The wait status that the keeper told, read once it has ended; false when it told nothing.
+bool told(int pipe, int& status) {
+  ssize_t got;
+  do got = read(pipe, &status, sizeof status);
+  while (got < 0 && errno == EINTR);
+  return got == sizeof status;
 }
 
 // Reads the pipe until the child's exec closes it; true when the child reported an error instead.
@@ -165,35 +182,47 @@ bool start_failed(int report, int& error) {
 
 }  // namespace
 
-Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  // Should the keeper die, what it held is handed to us, so that stop() can still end and reap it.
+Process::Process(const std::vector<std::string>& argv, const std::string& cwd, const std::string& temp) {
+  auto fail = [&](int error) {
+    return std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(error));
+  };
+  std::vector<std::string> arg_texts = argv, env_texts = environment_with_tmpdir(temp);
+  std::vector<char*> args = pointers(arg_texts), env = pointers(env_texts);
+  // Should the keeper die, what it held is handed to us, so that ended() can still end and reap it.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  // The child reports a failed chdir or exec through this pipe; a successful exec closes it.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(errno));
+  // The child reports a failed chdir or exec through `report`; a successful exec closes it. The
+  // keeper tells how Scilab ended through `tell`, read without waiting once the keeper has ended.
+  int report[2], tell[2];
+  if (pipe2(report, O_CLOEXEC) != 0) throw fail(errno);
+  if (pipe2(tell, O_CLOEXEC) != 0 || fcntl(tell[0], F_SETFL, O_NONBLOCK) != 0) {
+    int error = errno;
+    close(report[0]);
+    close(report[1]);
+    throw fail(error);
+  }
   sigset_t waited = keeper_signals(), original;
   sigprocmask(SIG_BLOCK, &waited, &original);
   pid_t host = getpid();
   pid_t pid = fork();
-  if (pid == 0) keep(host, args.data(), cwd, report[1], waited, original);
+  if (pid == 0) keep(host, Start{args.data(), env.data(), cwd}, report[1], tell[1], waited, original);
   int fork_error = errno;
   sigprocmask(SIG_SETMASK, &original, nullptr);
+  close(report[1]);
+  close(tell[1]);
+  told_ = tell[0];
   if (pid < 0) {
     close(report[0]);
-    close(report[1]);
-    throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(fork_error));
+    close(told_);
+    throw fail(fork_error);
   }
   pid_ = pid;
-  close(report[1]);
   int error = 0;
   if (start_failed(report[0], error)) {
     int status;
     waitpid(pid_, &status, 0);
     ended_ = true;
-    throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(error));
+    close(told_);
+    throw fail(error);
   }
 }
 
@@ -204,12 +233,23 @@ Process::~Process() {
 bool Process::ended() {
   if (ended_) return true;
   int status;
-  pid_t got = waitpid(pid_, &status, WNOHANG);
-  if (got != pid_) return false;
-  ended_ = true;
-  if (WIFSIGNALED(status)) signal_ = WTERMSIG(status);
-  else exit_status_ = WEXITSTATUS(status);
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  keeper_ended(status);
   return true;
+}
+
+void Process::keeper_ended(int status) {
+  ended_ = true;
+  int scilab_status;
+  keeper_lost_ = !told(told_, scilab_status);
+  close(told_);
+  if (!keeper_lost_) status = scilab_status;
+  signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+  // What a lost keeper held (Scilab and all it started) is ours now: it ends with the keeper. After
+  // a keeper's own end there is nothing, and this returns at once.
+  int ignored;
+  end_all(-1, ignored);
 }
 
 void Process::stop() {
@@ -219,16 +259,11 @@ void Process::stop() {
     while (!ended() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  if (ended_) return;
   // Whatever is left goes too, and is reaped.
   signal_descendants(getpid(), SIGKILL);
   int status;
-  if (!ended_ && waitpid(pid_, &status, 0) == pid_) {
-    ended_ = true;
-    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
-  }
-  while (waitpid(-1, &status, 0) > 0 || errno == EINTR) {
-  }
+  if (waitpid(pid_, &status, 0) == pid_) keeper_ended(status);
 }
 
 std::string find_program(const std::string& name) {
@@ -260,8 +295,10 @@ bool fill_closed_standard_streams() {
   return true;
 }
 
+std::string temp_dir_prefix() { return kTempDirStart + std::to_string(getpid()) + "-"; }
+
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qmhost-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / (temp_dir_prefix() + "XXXXXX")).string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory: " + std::string(std::strerror(errno)));
   path_ = pattern;
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -74,9 +75,28 @@ std::vector<long> release_numbers(const std::string& folder) {
   return numbers;
 }
 
+// This process's environment block with TMP and TEMP naming temp (GetTempPath, and so Scilab's
+// SCI_TMP folder, follows them), sorted by name as CreateProcess wants it.
+std::string environment_with_temp(const std::string& temp) {
+  std::vector<std::string> entries;
+  if (char* block = GetEnvironmentStringsA()) {
+    for (const char* entry = block; *entry; entry += std::strlen(entry) + 1)
+      if (_strnicmp(entry, "TMP=", 4) != 0 && _strnicmp(entry, "TEMP=", 5) != 0) entries.emplace_back(entry);
+    FreeEnvironmentStringsA(block);
+  }
+  entries.push_back("TMP=" + temp);
+  entries.push_back("TEMP=" + temp);
+  auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=', 1)); };
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](const std::string& a, const std::string& b) { return _stricmp(name(a).c_str(), name(b).c_str()) < 0; });
+  std::string block;
+  for (const std::string& entry : entries) block += entry + '\0';
+  return block + '\0';
+}
+
 }  // namespace
 
-Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
+Process::Process(const std::vector<std::string>& argv, const std::string& cwd, const std::string& temp) {
   auto fail = [&](const std::string& why) {
     if (job_) CloseHandle(job_);
     job_ = nullptr;
@@ -100,8 +120,9 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd) {
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION started{};
+  std::string environment = environment_with_temp(temp);
   // Suspended until it is in the job, so that nothing it starts escapes.
-  if (!CreateProcessA(argv[0].c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+  if (!CreateProcessA(argv[0].c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, environment.data(),
                       cwd.c_str(), &startup, &started))
     fail(system_error(GetLastError()));
   if (!AssignProcessToJobObject(job_, started.hProcess)) {
@@ -188,12 +209,13 @@ const char kInstallScilab[] = "install Scilab";
 // them are missing, so no file opened later can take their place.
 bool fill_closed_standard_streams() { return true; }
 
+std::string temp_dir_prefix() { return kTempDirStart + std::to_string(GetCurrentProcessId()) + "-"; }
+
 TempDir::TempDir() {
   std::error_code ec;
   fs::path base = fs::temp_directory_path(ec);
   for (unsigned attempt = 0; !ec && attempt < 100; ++attempt) {
-    fs::path candidate = base / ("qmhost-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                 std::to_string(GetTickCount64()) + "-" + std::to_string(attempt));
+    fs::path candidate = base / (temp_dir_prefix() + std::to_string(GetTickCount64()) + "-" + std::to_string(attempt));
     if (fs::create_directory(candidate, ec)) {
       path_ = candidate.string();
       return;

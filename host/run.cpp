@@ -117,31 +117,13 @@ Setup set_up(const Options& o) {
   return s;
 }
 
-// The directory given (made when missing, and kept), or a fresh temporary one held by temp.
-std::string working_directory(const Options& o, std::optional<TempDir>& temp) {
-  if (!o.workdir) {
-    temp.emplace();
-    return temp->path();
-  }
+// The directory given (made when missing, and kept), else the run's own folder.
+std::string working_directory(const Options& o, const TempDir& folder) {
+  if (!o.workdir) return folder.path();
   std::error_code ec;
   fs::create_directories(*o.workdir, ec);
   if (!fs::is_directory(*o.workdir, ec)) throw OwnError("cannot use the working directory " + *o.workdir);
   return fs::absolute(*o.workdir).string();
-}
-
-// A working directory holds one run's "ID" at a time. One left by a host that has ended (killed
-// before it could remove it) is replaced; one of a running host, or one qmhost did not write, is
-// left alone and the run refused.
-void claim_workdir(const std::string& workdir) {
-  std::string id = workdir + "/ID";
-  std::error_code ec;
-  if (!fs::exists(id, ec)) return;
-  std::string name = read_id_name(id);
-  if (!os::channel_owner_ended(name))
-    throw OwnError("the working directory " + workdir + " is in use: its ID file names the channel \"" + name +
-                   "\" of another run (give another --workdir, or remove " + id + " if no run uses it)");
-  std::cerr << "qmhost: replacing " << id << " left by an ended run (channel " << name << ")\n";
-  if (!fs::remove(id, ec) && fs::exists(id, ec)) throw OwnError("cannot remove " + id);
 }
 
 // Serves until Scilab ends, a stop signal comes or the time is up; true when the time was up.
@@ -166,6 +148,13 @@ int killer(const Process& process) {
 
 // The script's exit status, or 1 when it ended with 0 and the run failed all the same.
 int exit_status(const Process& process, const ScilabCommand& command, bool quiet, bool failed) {
+  if (process.keeper_lost()) {
+    std::cerr << "qmhost: Scilab's keeper process "
+              << (process.signal() ? "was killed by " + signal_name(process.signal())
+                                   : "ended with exit status " + std::to_string(process.exit_status()))
+              << " before Scilab's end; stopped Scilab\n";
+    return process.signal() ? 128 + process.signal() : kOwnError;
+  }
   if (int signal = killer(process)) {
     std::cerr << "qmhost: Scilab was killed by " << signal_name(signal) << "\n";
     return 128 + signal;
@@ -203,19 +192,26 @@ std::string shown(const std::vector<std::string>& argv) {
 // The run itself, from the stop signals' handlers to the exit status.
 int run(const Options& o, Setup& s) {
   catch_stop_signals();
-  std::optional<TempDir> temp;
-  std::string workdir = working_directory(o, temp);
+  // What earlier runs left when they were killed (their own ends are left to them while they run).
   for (const std::string& ended : os::remove_ended_channels())
     if (o.verbose) std::cerr << "qmhost: removed the objects of channel " << ended << ", whose host has ended\n";
-  claim_workdir(workdir);
+  for (const std::string& ended : remove_ended_temp_dirs())
+    if (o.verbose) std::cerr << "qmhost: removed the folder " << ended << ", whose host has ended\n";
+  // The run's own folder holds whatever the run makes outside a --workdir (Scilab's temporary
+  // files too), so that it all goes with the folder.
+  TempDir folder;
+  std::string workdir = working_directory(o, folder);
 
   HostChannel channel(workdir, s.scenario.mailbox);
+  if (!channel.replaced().empty())
+    std::cerr << "qmhost: replacing " << channel.id_path() << " left by an ended run (channel " << channel.replaced()
+              << ")\n";
   Responder responder(std::move(s.scenario), workdir);
-  ScilabCommand command(s.gateway, s.scilab, o.script);
+  ScilabCommand command(s.gateway, s.scilab, o.script, folder.path());
   if (o.verbose)
     std::cerr << "qmhost: channel " << channel.name() << " in " << workdir << "\nqmhost: " << shown(command.argv())
               << "\n";
-  Process process(command.argv(), workdir);
+  Process process(command.argv(), workdir, folder.path());
   Server server(channel, responder, s.record.get(), o.verbose ? &std::cerr : nullptr);
   bool timed_out = serve_until_end(server, process, o.timeout);
 

@@ -7,13 +7,6 @@ namespace qm::host {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The file in which the Scilab 5 code notes that the script raised an error.
-fs::path error_note(const TempDir& dir) { return fs::path(dir.path()) / "error"; }
-
-}  // namespace
-
 std::string scilab_string(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -39,7 +32,8 @@ Gateway find_gateway(const std::string& library) {
                            "--library DIR)");
 }
 
-ScilabCommand::ScilabCommand(const Gateway& gateway, const std::string& scilab, const std::string& script) {
+ScilabCommand::ScilabCommand(const Gateway& gateway, const std::string& scilab, const std::string& script,
+                             const std::string& folder) {
   std::string code = "exec(" + scilab_string(gateway.loader.string()) + ", -1); exec(" +
                      scilab_string(fs::absolute(script).string()) + ", -1);";
   if (gateway.generation == Generation::scilab6) {
@@ -48,15 +42,15 @@ ScilabCommand::ScilabCommand(const Gateway& gateway, const std::string& scilab, 
   }
   // execstr with "errcatch" and "m" shows the error as Scilab would and goes on; the same in 5.1 to
   // 5.5 (and 6). -nb: no banner; both options exist in every Scilab 5 launcher.
-  noted_.emplace();
+  note_ = fs::path(folder) / "scilab5-error";
   code = "if execstr(" + scilab_string(code) + ", \"errcatch\", \"m\") <> 0 then mputl(\"1\", " +
-         scilab_string(error_note(*noted_).string()) + "); end; exit";
+         scilab_string(note_->string()) + "); end; exit";
   argv_ = {scilab, "-nwni", "-nb", "-e", code};
 }
 
 int ScilabCommand::status(int exit_status) const {
   std::error_code ec;
-  if (exit_status == 0 && noted_ && fs::exists(error_note(*noted_), ec)) return 1;
+  if (exit_status == 0 && note_ && fs::exists(*note_, ec)) return 1;
   return exit_status;
 }
 

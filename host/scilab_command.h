@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "host/process.h"
 
 namespace qm::host {
 
@@ -25,18 +24,19 @@ Gateway find_gateway(const std::string& library);
 // The command that runs the gateway's loader, then the script, and ends Scilab after them, also on
 // an error. Scilab 6 does that with -quit. Scilab 5 knows no -quit (it prints its usage and runs
 // nothing) and stays at its prompt after an error under -e, and Scilab 5.1's exit takes no status:
-// there the code catches the script's error itself, notes it in a file of its own and exits.
+// there the code catches the script's error itself, notes it in a file of the run's folder and exits.
 class ScilabCommand {
  public:
-  // Throws std::runtime_error when a Scilab 5 command's temporary directory cannot be made.
-  ScilabCommand(const Gateway& gateway, const std::string& scilab, const std::string& script);
+  // folder: the run's own folder, which goes with the run.
+  ScilabCommand(const Gateway& gateway, const std::string& scilab, const std::string& script,
+                const std::string& folder);
   const std::vector<std::string>& argv() const { return argv_; }
   // The script's status from Scilab's exit status: an error noted by the Scilab 5 code makes 0 a 1.
   int status(int exit_status) const;
 
  private:
   std::vector<std::string> argv_;
-  std::optional<TempDir> noted_;  // Scilab 5: where the code notes an error
+  std::optional<std::filesystem::path> note_;  // Scilab 5: the file in which the code notes an error
 };
 
 // A Scilab string literal: both quote characters are doubled inside double quotes.

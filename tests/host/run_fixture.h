@@ -51,6 +51,17 @@ inline std::string read(const std::string& path) {
   return text.str();
 }
 
+// The children of a process (qmhost's: the keeper).
+inline std::vector<pid_t> children(pid_t parent) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(parent) + "/task", ec)) {
+    std::ifstream list(task.path() / "children");
+    for (pid_t child; list >> child;) found.push_back(child);
+  }
+  return found;
+}
+
 class Runs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -107,14 +118,20 @@ class Runs : public ::testing::Test {
     args.insert(args.end(), options.begin(), options.end());
     return run(args);
   }
-  // Nothing of the run is left: no POSIX object named after the channel, no temporary directory,
-  // no process (Scilab, its shell, what it started) whose command line names this test's files.
+  // Nothing of the run is left: no POSIX object named after the channel, nothing in the temporary
+  // directory (qmhost's folder, Scilab's SCI_TMP_... folder), no process (Scilab, its shell, what
+  // it started) whose command line names this test's files.
   void expect_clean(const std::string& channel) {
     ASSERT_FALSE(channel.empty());
     EXPECT_EQ(shm_objects(channel), std::vector<std::string>{});
-    for (const auto& entry : fs::directory_iterator(path("tmp")))
-      EXPECT_NE(entry.path().filename().string().rfind("qmhost-", 0), 0u) << entry.path();
+    EXPECT_EQ(entries(path("tmp")), std::vector<std::string>{});
     EXPECT_EQ(processes(), std::vector<std::string>{});
+  }
+  static std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir)) found.push_back(entry.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
   }
   static std::vector<std::string> shm_objects(const std::string& part) {
     std::vector<std::string> found;

@@ -14,6 +14,7 @@ using namespace qmtest;
 const char kShow[] =
     "mprintf(\"channel=%s\\n\", mgetl(\"ID\"));\n"
     "mprintf(\"workdir=%s\\n\", pwd());\n"
+    "mprintf(\"tmpdir=%s\\n\", TMPDIR);\n"
     "mprintf(\"pid=%d\\n\", getpid());\n";
 
 // A --timeout that Scilab's start and kShow fit in, however busy the machine.
@@ -24,6 +25,8 @@ TEST_F(Runs, AScriptRunsInAFreshWorkingDirectoryAfterTheLoader) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_LT(r.out.find("loader ran"), r.out.find("channel="));
   EXPECT_EQ(fs::path(r.value("workdir")).parent_path(), fs::path(path("tmp")));
+  // Scilab's temporary files are the run's too.
+  EXPECT_EQ(fs::path(r.value("tmpdir")).parent_path(), fs::path(r.value("workdir")));
   EXPECT_EQ(r.value("channel").rfind("qm_", 0), 0u);
   EXPECT_NE(r.out.find("== qmhost summary: Test unit"), std::string::npos);
   EXPECT_NE(r.out.find("Requests: 0"), std::string::npos);
@@ -202,8 +205,9 @@ TEST_F(Runs, AnIdFileInTheFolderIsReplacedOnlyWhenItsHostHasEnded) {
   }
 }
 
-// A qmhost killed outright takes Scilab's whole tree with it; its objects stay until the next
-// run, which removes those of every ended host and nothing else.
+// A qmhost killed outright takes Scilab's whole tree with it; its objects and its folder (with
+// Scilab's temporary files in it) stay until the next run, which removes those of every ended
+// host and nothing else.
 TEST_F(Runs, AKilledQmhostEndsScilabAndTheNextRunRemovesWhatItLeft) {
   // Scilab starts a process of its own, which must go too.
   write("linger.sh", "sleep 300\nsleep 1\n");
@@ -219,9 +223,18 @@ TEST_F(Runs, AKilledQmhostEndsScilabAndTheNextRunRemovesWhatItLeft) {
   for (int i = 0; i < 600 && !processes().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(processes(), std::vector<std::string>{});
   EXPECT_FALSE(running(std::stoi(r.value("pid"))));
-  EXPECT_EQ(shm_objects(killed).size(), 3u);
+  // Left behind: its folder, the only thing in the temporary directory (Scilab's temporary files
+  // are inside it), and its objects, unless a qmhost that another test started has already removed
+  // those.
+  fs::path folder = fs::path(r.value("tmpdir")).parent_path();
+  EXPECT_EQ(folder.filename().string().rfind("qmhost-" + std::to_string(pid) + "-", 0), 0u) << folder;
+  EXPECT_EQ(entries(path("tmp")), std::vector<std::string>{folder.filename().string()});
+  for (const std::string& object : shm_objects(killed))
+    EXPECT_TRUE(fs::path(object).filename() == killed || fs::path(object).filename() == "sem." + killed + "_in" ||
+                fs::path(object).filename() == "sem." + killed + "_out")
+        << object;
 
-  // Names that only look like a dead host's, and a running process's objects, stay.
+  // Names that only look like a dead host's, and a running process's objects and folders, stay.
   std::string dead = std::to_string(ended_pid()), alive = std::to_string(getpid());
   struct Row {
     std::string file;
@@ -241,6 +254,32 @@ TEST_F(Runs, AKilledQmhostEndsScilabAndTheNextRunRemovesWhatItLeft) {
       {"qm_-" + dead + "_ab12_3", false},
   };
   for (const Row& row : table) std::ofstream("/dev/shm/" + row.file) << "";
+  // The same for folders in the temporary directory: only a folder, only with a dead process's id.
+  enum Kind { folder_kind, file_kind, link_kind };
+  struct Entry {
+    std::string name;
+    Kind kind;
+    bool removed;
+  } made[] = {
+      {"qmhost-" + dead + "-a1B2c3", folder_kind, true},
+      {"qmhost-" + dead + "-17-0", folder_kind, true},
+      {"qmhost-" + alive + "-a1B2c3", folder_kind, false},
+      {"qmhost-" + dead + "-", folder_kind, false},
+      {"qmhost-" + dead, folder_kind, false},
+      {"qmhost-a1B2c3", folder_kind, false},
+      {"qmhost-0-a1B2c3", folder_kind, false},
+      {"qmhostx-" + dead + "-a1B2c3", folder_kind, false},
+      {"SCI_TMP_" + dead + "_a1B2c3", folder_kind, false},
+      {"qmhost-" + dead + "-file", file_kind, false},
+      {"qmhost-" + dead + "-link", link_kind, false},
+  };
+  fs::create_directories(path("target"));
+  for (const Entry& entry : made) {
+    std::string at = path("tmp/" + entry.name);
+    if (entry.kind == link_kind) fs::create_directory_symlink(path("target"), at);
+    else if (entry.kind == file_kind) write("tmp/" + entry.name, "");
+    else write("tmp/" + entry.name + "/inside/file", "");
+  }
 
   Result next = run_script(kShow, {"--workdir", path("work")});
   EXPECT_EQ(next.status, 0) << next.err;
@@ -248,13 +287,45 @@ TEST_F(Runs, AKilledQmhostEndsScilabAndTheNextRunRemovesWhatItLeft) {
             std::string::npos)
       << next.err;
   EXPECT_EQ(shm_objects(killed), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(folder));
   for (const Row& row : table) {
     EXPECT_EQ(fs::exists("/dev/shm/" + row.file), !row.removed) << row.file;
     std::error_code ec;
     fs::remove("/dev/shm/" + row.file, ec);
   }
+  for (const Entry& entry : made) {
+    std::string at = path("tmp/" + entry.name);
+    EXPECT_EQ(fs::exists(fs::symlink_status(at)), !entry.removed) << entry.name;
+    fs::remove_all(at);
+  }
+  EXPECT_TRUE(fs::is_directory(path("target")));
   EXPECT_FALSE(fs::exists(path("work/ID")));
   expect_clean(next.value("channel"));
+}
+
+// The keeper between qmhost and Scilab killed: qmhost ends what it held (Scilab and all it
+// started) and says that the keeper was killed, not Scilab.
+TEST_F(Runs, AKilledKeeperEndsScilabAndIsReported) {
+  write("linger.sh", "sleep 300\nsleep 1\n");
+  write("script.sce", std::string(kShow) + "host(\"/bin/sh " + path("linger.sh") + " &\");\nsleep(120000);\n");
+  for (int signal : {SIGKILL, SIGUSR1}) {
+    SCOPED_TRACE(qm::host::signal_name(signal));
+    pid_t pid = start({"run", path("case.json"), path("script.sce"), "--library", path("lib")});
+    wait_for_script();
+    std::vector<pid_t> keeper = children(pid);
+    ASSERT_EQ(keeper.size(), 1u);
+    kill(keeper[0], signal);
+    Result r = finish(pid);
+    EXPECT_EQ(r.status, 128 + signal);
+    EXPECT_NE(r.err.find("qmhost: Scilab's keeper process was killed by " + qm::host::signal_name(signal) +
+                         " before Scilab's end; stopped Scilab\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Scilab was killed"), std::string::npos) << r.err;
+    // Ended before qmhost's own end, not left to init.
+    EXPECT_FALSE(running(std::stoi(r.value("pid"))));
+    expect_clean(r.value("channel"));
+  }
 }
 
 // Scilab runs as the terminal's foreground job, so that what it reads from the terminal (the
@@ -296,7 +367,11 @@ TEST_F(Runs, AGivenWorkingDirectoryIsUsedAndKept) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.value("workdir"), path("work"));
   EXPECT_TRUE(fs::is_directory(path("work")));
-  EXPECT_FALSE(fs::exists(path("work/ID")));
+  EXPECT_EQ(entries(path("work")), std::vector<std::string>{});
+  // Scilab's temporary files stay in the run's own folder, not in the given one.
+  fs::path folder = fs::path(r.value("tmpdir")).parent_path();
+  EXPECT_EQ(folder.parent_path(), fs::path(path("tmp")));
+  EXPECT_EQ(folder.filename().string().rfind("qmhost-", 0), 0u) << folder;
   expect_clean(r.value("channel"));
 }
 

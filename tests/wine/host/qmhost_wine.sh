@@ -2,7 +2,7 @@
 # One run of qmhost.exe under Wine, in the prefix of the Wine channel tests, against the stand-in
 # Scilab (tests/wine/host/scilab.cpp) that loads the real 64-bit Scilab 6 functions.dll.
 #   qmhost_wine.sh CASE STATE_DIR QMHOST_EXE FUNCTIONS_DLL STANDIN_DIR LOADER_SCE WORK_DIR
-# CASE: run, installed-scilab, failing-script, timeout, workdir-in-use, host-killed, ctrl-c. Every Wine process runs under
+# CASE: run, installed-scilab, failing-script, timeout, workdir-in-use, host-killed, claim-race, ctrl-c. Every Wine process runs under
 # `timeout`, and the checks end with no process of the run left.
 set -uo pipefail
 what=$1 state=$2 qmhost=$3 dll=$4 standins=$5 loader=$6 work=$7
@@ -63,6 +63,7 @@ case $what in
     expect record.jsonl '"reply":{"count":1}'
     workdir=$(value workdir)
     [[ $workdir == *qmhost-* ]] || fail "working directory $workdir is not a fresh one"
+    [[ $(value temp) == "$workdir\\" ]] || fail "Scilab's temporary directory $(value temp) is not the run's folder"
     unix=$(timeout -k 5 30 winepath -u "$workdir" 2>/dev/null)
     [[ -n $unix && ! -e $unix ]] || fail "the working directory $workdir ($unix) is left"
     expect_gone pid child
@@ -155,10 +156,51 @@ case $what in
     cat "$work/out" "$work/err"
     expect_gone pid child
     [[ $(head -1 "$work/dir/ID" | tr -d '\r') == "$channel" ]] || fail "the killed run left no ID"
+    folder=$(timeout -k 5 30 winepath -u "$(value temp)" 2>/dev/null)
+    [[ -n $folder && -d $folder ]] || fail "the killed run left no folder ($(value temp))"
     qmhost "show" --workdir "$(win "$work/dir")"
     [[ $status == 0 ]] || fail "status $status of the next run, expected 0"
     expect err "left by an ended run (channel $channel)"
     [[ -e $work/dir/ID ]] && fail "ID is left"
+    [[ -n $folder && -e $folder ]] && fail "the killed run's folder $folder is left"
+    ;;
+  claim-race)
+    # Runs that start at once in a folder holding the ID of an ended run: one takes the folder and
+    # the others are refused. The winner, killed, leaves its ID and its folder, which the next run
+    # replaces and removes.
+    echo -ne 'qm_999999_1_0\r\n' >"$work/dir/ID"
+    printf '%s\n' show hang >"$work/script.sce"
+    runs=()
+    for i in 1 2 3 4; do
+      timeout -k 5 60 wine "$qmhost" run "$(win "$work/case.json")" "$(win "$work/script.sce")" --timeout 50 --verbose \
+        --scilab "$(win "$standins/scilab.exe")" --library "$(win "$work/lib")" --workdir "$(win "$work/dir")" \
+        >"$work/race$i.out" 2>"$work/race$i.err" &
+      runs+=($!)
+    done
+    # Every run either refused or with its script started.
+    for _ in $(seq 450); do
+      (( $(cat "$work"/race?.err | grep -ac " is in use: ") + $(cat "$work"/race?.out | grep -ac '^pid=') == 4 )) && break
+      sleep 0.1
+    done
+    winners=$(cat "$work"/race?.out | grep -ac '^pid=')
+    channel=$(cat "$work"/race?.out | grep -a '^channel=' | head -1 | cut -d= -f2 | tr -d '\r')
+    # Wine hands out freed process ids again at once: a loser may find the stale ID's id taken by
+    # a new process and refuse the folder for it, which is safe too.
+    refused=$(cat "$work"/race?.err | grep -ac " is in use: its ID file names the channel \"qm_")
+    echo "--- $winners took the folder, $refused refused"
+    [[ $winners == 1 && $refused == 3 ]] || { fail "$winners runs took the folder, $refused refused"; head "$work"/race?.*; }
+    folder=$(grep -ah '^temp=' "$work"/race?.out | head -1 | cut -d= -f2- | tr -d '\r')
+    for host in $(cat "$work"/race?.out | grep -a '^channel=' | cut -d_ -f2); do
+      timeout -k 5 30 wine "$standins/scilab.exe" kill "$host" || fail "cannot end qmhost ($host)"
+    done
+    wait "${runs[@]}"
+    [[ $(head -1 "$work/dir/ID" | tr -d '\r') == "$channel" ]] || fail "the winner's ID is not left"
+    qmhost "show" --workdir "$(win "$work/dir")"
+    [[ $status == 0 ]] || fail "status $status of the next run, expected 0"
+    expect err "left by an ended run (channel $channel)"
+    [[ -e $work/dir/ID ]] && fail "ID is left"
+    unix=$(timeout -k 5 30 winepath -u "$folder" 2>/dev/null)
+    [[ -n $unix && ! -e $unix ]] || fail "the killed run's folder $folder ($unix) is left"
     ;;
   ctrl-c)
     # Ctrl+C from a program of the console (one of its own, made by the launcher): qmhost stops the

@@ -3,7 +3,7 @@
 // loader over the stand-in Scilab DLLs in standins\ beside this program, and runs the script, one
 // statement a line:
 //   show                     prints pid=, program= (its own path), channel= (the ID file's first
-//                            line) and workdir=
+//                            line), workdir= and temp= (its temporary directory)
 //   getUnitOperationName     (and getNumberOfFeeds, getNumberOfProducts) calls the gateway function
 //                            and prints "name = result"; an error is printed and ends the run
 //                            with status 1, as an uncaught error ends Scilab
@@ -160,7 +160,10 @@ int main(int argc, char** argv) {
       GetCurrentDirectoryA(MAX_PATH, cwd);
       char program[MAX_PATH];
       GetModuleFileNameA(nullptr, program, MAX_PATH);
-      std::printf("pid=%lu\nprogram=%s\nchannel=%s\nworkdir=%s\n", GetCurrentProcessId(), program, channel.c_str(), cwd);
+      char temp[MAX_PATH];
+      GetTempPathA(MAX_PATH, temp);
+      std::printf("pid=%lu\nprogram=%s\nchannel=%s\nworkdir=%s\ntemp=%s\n", GetCurrentProcessId(), program,
+                  channel.c_str(), cwd, temp);
     } else if (statement == "spawn") {
       std::printf("child=%d\n", spawn());
     } else if (statement == "ctrlc") {
