@@ -19,8 +19,8 @@ full=(
 )
 case ${1:-} in
   --run) packages=("${run[@]}")
-         # scripts/run-example.sh builds the help jar with Scilab with Java, under Xvfb.
-         if command -v scilab-adv-cli >/dev/null; then packages+=(python3 xvfb); fi ;;
+         # scripts/run-example.sh builds the help jar with Scilab with Java (headless: no display).
+         if command -v scilab-adv-cli >/dev/null; then packages+=(python3); fi ;;
   "") packages=("${full[@]}") ;;
   *) echo "usage: scripts/setup.sh [--run]" >&2; exit 2 ;;
 esac
