@@ -30,6 +30,7 @@ ROWS = {  # folder: (files, word size, the Scilab releases its README and versio
     "scilab6-x86": (SCILAB6, 32, "Scilab 6.0 and 6.1"),
     "scilab54-x64": (SCILAB5, 64, "Scilab 5.4 and 5.5"),
     "scilab54-x86": (SCILAB5, 32, "Scilab 5.4 and 5.5"),
+    "scilab53-x64": (SCILAB5, 64, "Scilab 5.3"),
     "scilab53-x86": (SCILAB5, 32, "Scilab 5.3"),
     "scilab52-x86": (SCILAB5, 32, "Scilab 5.2"),
     "scilab51-x86": (SCILAB5, 32, "Scilab 5.1"),
@@ -39,7 +40,7 @@ RELEASES = [("6.0", "scilab6-x64", "scilab6-x86"), ("6.1", "scilab6-x64", "scila
     (r, "scilab6-x64", None) for r in
     ("2023.0", "2023.1", "2024.0", "2024.1", "2025.0", "2025.1", "2026.0", "2026.1")] + [
     ("5.4", "scilab54-x64", "scilab54-x86"), ("5.5", "scilab54-x64", "scilab54-x86"),
-    ("5.3", None, "scilab53-x86"), ("5.2", None, "scilab52-x86"), ("5.1", None, "scilab51-x86")]
+    ("5.3", "scilab53-x64", "scilab53-x86"), ("5.2", None, "scilab52-x86"), ("5.1", None, "scilab51-x86")]
 
 
 def sha256(path):
