@@ -1,7 +1,7 @@
 ; Installer of the Quillmere Scilab gateway: installs the build of functions.dll that matches the
 ; user's Scilab release and word size, and never replaces a functions.dll that a running program
 ; has loaded (modscan asks the user to close it first).
-;   makensis -DDIST=<dist folder> -DOUTFILE=<setup.exe> [-DTARGET=x86-unicode] quillmere.nsi
+;   makensis -DDIST=<dist folder> -DOUTFILE=<setup.exe> [-DTARGET=x86-unicode] [-DSIGN=<command>] quillmere.nsi
 ; DIST is the folder scripts/dist.sh lays out; its installer/rows.nsh, written from the release
 ; table, names the rows this script installs. Silent use:
 ;   quillmere-setup.exe /S /SCILAB=2024.1 [/BITS=32] [/D=<folder>]
@@ -35,6 +35,10 @@ Target ${TARGET}
   !define OUTFILE quillmere-setup.exe
 !endif
 !searchparse /file "${DIST}/VERSION" "" VERSION
+; SIGN: a command that signs the file it is given in place (scripts/sign.sh), for the uninstaller.
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"'
+!endif
 !include "${DIST}/installer/rows.nsh"
 
 Name "Quillmere Scilab gateway ${VERSION}"

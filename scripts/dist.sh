@@ -8,7 +8,8 @@
 # the installer template with its rows (installer/quillmere.nsi and installer/rows.nsh, written from
 # the release table), a README mapping each Scilab release to its folder
 # (scripts/dist/README.txt.in), VERSION, LICENSE and SHA256SUMS. The zip,
-# quillmere-gateway-<version>.zip, is written beside DIST.
+# quillmere-gateway-<version>.zip, is written beside DIST. With a certificate in the environment
+# (scripts/sign.sh) every DLL and program is signed before the sums are made.
 #   scripts/dist.sh [BUILDS [DIST]]
 # BUILDS is the folder holding one build folder per row: build/windows (made by scripts/build.sh,
 # the default) or build-windows (made by the presets, `cmake --preset <row>`). modscan.exe,
@@ -45,6 +46,7 @@ done
 [[ -f $modscan32 ]] || { echo "dist: no 32-bit modscan.exe at $modscan32 (set MODSCAN32)" >&2; missing=1; }
 [[ -f $qmhost ]] || { echo "dist: no qmhost.exe at $qmhost (set QMHOST)" >&2; missing=1; }
 ((missing)) && exit 1
+scripts/sign.sh check "$qmhost"
 
 # Windows line ends for a Windows folder.
 crlf() { sed -i 's/$/\r/' "$@"; }
@@ -109,6 +111,7 @@ readme=${readme//@VERSION@/$version}
 printf '%s\n' "${readme/@RELEASES@/"$releases_table"}" >"$dist/README.txt"
 cp VERSION LICENSE "$dist/"
 crlf "$dist/README.txt" "$dist/LICENSE"
+find "$dist" -type f \( -name '*.dll' -o -name '*.exe' \) -print0 | xargs -0 -r scripts/sign.sh
 (cd "$dist" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum >SHA256SUMS)
 
 # The zip holds one folder named after the release, so that unpacking it makes no mess.
@@ -118,4 +121,6 @@ trap 'rm -rf "$stage"' EXIT
 cp -r "$dist" "$stage/quillmere-gateway-$version"
 rm -f "$zip"
 (cd "$stage" && cmake -E tar cf "$zip" --format=zip "quillmere-gateway-$version")
-echo "dist: ${#rows[@]} builds, modscan.exe, qmhost.exe and the installer template in $dist/, zipped into $zip"
+signed=unsigned
+[[ -n ${QM_SIGN_CERT:-} ]] && signed=signed
+echo "dist: ${#rows[@]} builds, modscan.exe, qmhost.exe and the installer template in $dist/ ($signed), zipped into $zip"

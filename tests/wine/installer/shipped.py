@@ -1,6 +1,6 @@
 """What the shipped Windows files are made of, read without running them: the PE tables (objdump),
 the files an NSIS installer carries, the version resource and manifest (through Windows' own calls
-under Wine, probe.exe) and sums files."""
+under Wine, probe.exe), sums files and Authenticode signatures (osslsigncode)."""
 import hashlib
 import os
 import struct
@@ -95,3 +95,9 @@ def sums(folder, name="SHA256SUMS"):
         raise AssertionError("sha256sum --check in %s: %s%s" % (folder, done.stdout, done.stderr))
     with open(os.path.join(folder, name)) as f:
         return {line.rstrip("\r\n").split("  ", 1)[1] for line in f}
+
+
+def verify_signature(path, ca):
+    """osslsigncode's verdict on a file's Authenticode signature against the certificate ca."""
+    return subprocess.run(["osslsigncode", "verify", "-CAfile", ca, "-in", path],
+                          capture_output=True, text=True, timeout=60)
