@@ -14,9 +14,12 @@ dist=$1 out=$2
 version=$(head -n1 "$dist/VERSION" | tr -d '\r')
 scripts/sign.sh check "$dist/qmhost.exe"
 
+made=
+[[ -d $out ]] || made=$out
 mkdir -p "$out"
 stage=$(mktemp -d "$out/.installer.XXXXXX")
-trap 'rm -rf "$stage"' EXIT
+# On failure the stage goes, and OUT with it when this run made it.
+trap 'rm -rf "$stage"; [[ -z $made || -e $out/SHA256SUMS ]] || rmdir "$out"' EXIT
 sign=()
 [[ -n ${QM_SIGN_CERT:-} ]] && sign=("-DSIGN=$PWD/scripts/sign.sh")
 for target in amd64-unicode:quillmere-setup-$version.exe x86-unicode:quillmere-setup-$version-32bit.exe; do
