@@ -11,9 +11,10 @@ if(QM_SANITIZE)
 endif()
 
 # Where the native build puts its 64-bit Windows build (below), known before the parts whose tests
-# run that build under Wine are added.
+# run that build under Wine are added, and the 32-bit modscan.exe of the installer for 32-bit Windows.
 if(NOT WIN32 AND NOT QM_NO_WINDOWS)
   set(QM_WIN64_DIR ${CMAKE_BINARY_DIR}/win64)
+  set(QM_WIN32_DIR ${CMAKE_BINARY_DIR}/win32)
 endif()
 
 # The parts of the tree, in dependency order. Each decides itself what it builds on this platform.
@@ -31,7 +32,7 @@ foreach(part ${QM_PARTS})
 endforeach()
 
 # The native build also makes the 64-bit Windows build of the same tree (cross-compiled), so that one
-# build command gives everything the tests need.
+# build command gives everything the tests need, and the 32-bit modscan.exe.
 if(NOT WIN32 AND NOT QM_NO_WINDOWS)
   include(ExternalProject)
   ExternalProject_Add(win64
@@ -39,6 +40,15 @@ if(NOT WIN32 AND NOT QM_NO_WINDOWS)
     BINARY_DIR ${QM_WIN64_DIR}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-x86_64.cmake
                -DCMAKE_BUILD_TYPE=Release
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
+  ExternalProject_Add(win32
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${QM_WIN32_DIR}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-i686.cmake
+               -DCMAKE_BUILD_TYPE=Release
+               -DQM_PARTS=modscan
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target modscan
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
 endif()

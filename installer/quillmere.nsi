@@ -1,16 +1,27 @@
 ; Installer of the Quillmere Scilab gateway: installs the build of functions.dll that matches the
 ; user's Scilab release and word size, and never replaces a functions.dll that a running program
 ; has loaded (modscan asks the user to close it first).
-;   makensis -DDIST=<dist folder> -DOUTFILE=<setup.exe> quillmere.nsi
+;   makensis -DDIST=<dist folder> -DOUTFILE=<setup.exe> [-DTARGET=x86-unicode] [-DSIGN=<command>] quillmere.nsi
 ; DIST is the folder scripts/dist.sh lays out; its installer/rows.nsh, written from the release
 ; table, names the rows this script installs. Silent use:
 ;   quillmere-setup.exe /S /SCILAB=2024.1 [/BITS=32] [/D=<folder>]
 ;   <folder>\uninstall.exe /S
-; The installer is a 64-bit program (it installs 32-bit builds as well, for 32-bit Scilab on 64-bit
-; Windows); for 32-bit Windows make it with -DTARGET=x86-unicode.
+; The installer is a 64-bit program by default, carrying every row (32-bit Scilab runs on 64-bit
+; Windows too). Made with -DTARGET=x86-unicode it is the installer for 32-bit Windows, which runs
+; only 32-bit Scilab: it carries the 32-bit rows alone, installs for 32-bit Scilab without /BITS, and
+; runs DIST/modscan-32bit.exe.
 
 !ifndef TARGET
   !define TARGET amd64-unicode
+!endif
+!if "${TARGET}" == "amd64-unicode"
+  !define INSTALLER_BITS 64
+  !define MODSCAN modscan.exe
+!else if "${TARGET}" == "x86-unicode"
+  !define INSTALLER_BITS 32
+  !define MODSCAN modscan-32bit.exe
+!else
+  !error "TARGET is amd64-unicode (64-bit Windows) or x86-unicode (32-bit Windows)"
 !endif
 Target ${TARGET}
 !include LogicLib.nsh
@@ -24,12 +35,25 @@ Target ${TARGET}
   !define OUTFILE quillmere-setup.exe
 !endif
 !searchparse /file "${DIST}/VERSION" "" VERSION
+; SIGN: a command that signs the file it is given in place (scripts/sign.sh), for the uninstaller.
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"'
+!endif
 !include "${DIST}/installer/rows.nsh"
 
 Name "Quillmere Scilab gateway ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Quillmere Scilab gateway"
 RequestExecutionLevel admin
+; What Windows shows of the installer file, and the releases it was made for (Windows 7 to 11).
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "CompanyName" "Orvex"
+VIAddVersionKey /LANG=1033 "ProductName" "Quillmere Scilab gateway"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "FileDescription" "Installer of the Quillmere Scilab gateway for ${INSTALLER_BITS}-bit Windows"
+ManifestSupportedOS Win7 Win8 Win8.1 Win10
 ShowInstDetails show
 ShowUninstDetails show
 
@@ -49,7 +73,7 @@ Function CheckReplace
   ${EndIf}
   InitPluginsDir
   SetOutPath "$PLUGINSDIR"
-  File "${DIST}/modscan.exe"
+  File "/oname=modscan.exe" "${DIST}/${MODSCAN}"
   ; modscan takes the bare file name: with quotes or a path it never matches.
   ClearErrors
   ExecWait '"$PLUGINSDIR\modscan.exe" functions.dll' $0
@@ -112,18 +136,24 @@ Function .onInit
   ClearErrors
   ${GetOptions} $0 "/SCILAB=" $1
   ${If} ${Errors}
-    StrCpy $1 ${NEWEST_RELEASE}
+    StrCpy $1 ${NEWEST_RELEASE_${INSTALLER_BITS}}
   ${EndIf}
   ClearErrors
   ${GetOptions} $0 "/BITS=" $2
   ${If} ${Errors}
-    StrCpy $2 64
+    StrCpy $2 ${INSTALLER_BITS}
   ${EndIf}
   ${If} $2 != 64
   ${AndIf} $2 != 32
     MessageBox MB_OK|MB_ICONSTOP "/BITS must be 32 or 64, not $2." /SD IDOK
     Abort
   ${EndIf}
+  !if ${INSTALLER_BITS} == 32
+    ${If} $2 == 64
+      MessageBox MB_OK|MB_ICONSTOP "This installer is for 32-bit Windows and 32-bit Scilab; for 64-bit Scilab take quillmere-setup-${VERSION}.exe." /SD IDOK
+      Abort
+    ${EndIf}
+  !endif
   !insertmacro ROW_FOR $1 $2
   ${If} $row == ""
     MessageBox MB_OK|MB_ICONSTOP "There is no build for Scilab $1, $2-bit${NO_BUILD_REASON}." /SD IDOK

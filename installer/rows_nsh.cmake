@@ -8,7 +8,8 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/windows/rows.cmake)
 
 # Per row: its section's text, its line of FOR_EACH_ROW, and the cases "<release>-<bits>" that
-# choose it; per word size, the releases served at it.
+# choose it; per word size, the releases served at it. The installer for 32-bit Windows
+# (INSTALLER_BITS 32) carries and chooses only the 32-bit rows.
 set(QM_ROW_TEXTS "")
 set(QM_EACH_ROW "")
 set(QM_ROW_CASES "")
@@ -18,17 +19,26 @@ set(served_64 "")
 foreach(row ${QM_WINDOWS_ROWS})
   qm_windows_row(${row})
   string(APPEND QM_ROW_TEXTS "!define ROW_TEXT_${row} \"${QM_ROW_RELEASE}, ${QM_ROW_BITS}-bit\"\n")
-  string(APPEND QM_EACH_ROW "  !insertmacro \${M} ${row}\n")
+  set(open "")
+  set(close "")
+  if(QM_ROW_BITS EQUAL 64)
+    set(open "  !if \${INSTALLER_BITS} == 64\n")
+    set(close "  !endif\n")
+  endif()
+  string(APPEND QM_EACH_ROW "${open}  !insertmacro \${M} ${row}\n${close}")
+  string(APPEND QM_ROW_CASES "${open}")
   foreach(release ${QM_ROW_RELEASES})
     string(APPEND QM_ROW_CASES "    \${Case} ${release}-${QM_ROW_BITS}\n")
   endforeach()
-  string(APPEND QM_ROW_CASES "      StrCpy $row ${row}\n      \${Break}\n")
+  string(APPEND QM_ROW_CASES "      StrCpy $row ${row}\n      \${Break}\n${close}")
   list(APPEND all ${QM_ROW_RELEASES})
   list(APPEND served_${QM_ROW_BITS} ${QM_ROW_RELEASES})
 endforeach()
 list(REMOVE_DUPLICATES all)
 list(SORT all COMPARE NATURAL)
 list(GET all -1 QM_NEWEST_RELEASE)
+list(SORT served_32 COMPARE NATURAL)
+list(GET served_32 -1 QM_NEWEST_RELEASE_32)
 
 # What the refusal says about the releases served at one word size only: runs of consecutive
 # releases, "5.1 to 5.3", and a run up to the newest as "2023.0 and later" (Scilab's later releases

@@ -9,9 +9,11 @@
 #include "scan.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "WCHAR is UTF-16");
-// The record sizes the 64-bit Toolhelp functions expect in dwSize.
-static_assert(sizeof(PROCESSENTRY32W) == 568);
-static_assert(sizeof(MODULEENTRY32W) == 1080);
+// The record sizes the Toolhelp functions expect in dwSize: 64-bit, and 32-bit for the build that the
+// installer for 32-bit Windows runs.
+constexpr bool k64 = sizeof(void*) == 8;
+static_assert(sizeof(PROCESSENTRY32W) == (k64 ? 568 : 556));
+static_assert(sizeof(MODULEENTRY32W) == (k64 ? 1080 : 1064));
 static_assert((MB_RETRYCANCEL | MB_ICONWARNING) == 0x35);
 
 namespace {

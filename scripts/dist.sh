@@ -4,16 +4,18 @@
 # quillmere5.sci for Scilab 5),
 # the reference functions.md and a README; the Scilab 6 rows also carry Scilab's help: jar/
 # (registered by loader.sce) and the pages it was built from, help/en_US/. DIST/ itself holds
-# modscan.exe, qmhost.exe, the installer template with its rows (installer/quillmere.nsi and
-# installer/rows.nsh, written from the release table), a README mapping each Scilab release to its
-# folder (scripts/dist/README.txt.in), VERSION, LICENSE and SHA256SUMS. The zip,
-# quillmere-gateway-<version>.zip, is written beside DIST.
+# modscan.exe, its 32-bit build modscan-32bit.exe (for the installer for 32-bit Windows), qmhost.exe,
+# the installer template with its rows (installer/quillmere.nsi and installer/rows.nsh, written from
+# the release table), a README mapping each Scilab release to its folder
+# (scripts/dist/README.txt.in), VERSION, LICENSE and SHA256SUMS. The zip,
+# quillmere-gateway-<version>.zip, is written beside DIST. With a certificate in the environment
+# (scripts/sign.sh) every DLL and program is signed before the sums are made.
 #   scripts/dist.sh [BUILDS [DIST]]
 # BUILDS is the folder holding one build folder per row: build/windows (made by scripts/build.sh,
-# the default) or build-windows (made by the presets, `cmake --preset <row>`). modscan.exe, qmhost.exe
-# and the help jar come from the native build beside BUILDS (its win64/ and help/jar/, the jar built
-# where Scilab's Java packages are installed), or from $MODSCAN, $QMHOST and $HELP_JAR. DIST
-# defaults to dist.
+# the default) or build-windows (made by the presets, `cmake --preset <row>`). modscan.exe,
+# modscan-32bit.exe, qmhost.exe and the help jar come from the native build beside BUILDS (its
+# win64/, win32/ and help/jar/, the jar built where Scilab's Java packages are installed), or from
+# $MODSCAN, $MODSCAN32, $QMHOST and $HELP_JAR. DIST defaults to dist.
 # The rows, what they serve and what their READMEs say come from the release table
 # (cmake/windows/rows.cmake).
 set -euo pipefail
@@ -22,6 +24,7 @@ builds=${1:-build/windows}
 dist=${2:-dist}
 native=$(dirname "$builds")
 modscan=${MODSCAN:-$native/win64/modscan/modscan.exe}
+modscan32=${MODSCAN32:-$native/win32/modscan/modscan.exe}
 qmhost=${QMHOST:-$native/win64/host/qmhost.exe}
 help_jar=${HELP_JAR:-$native/help/jar/scilab_en_US_help.jar}
 version=$(head -n1 VERSION)
@@ -40,8 +43,10 @@ for row in "${rows[@]}"; do
   [[ -f $builds/$row/functions/functions.dll ]] || { echo "dist: no build of $row in $builds" >&2; missing=1; }
 done
 [[ -f $modscan ]] || { echo "dist: no modscan.exe at $modscan (set MODSCAN)" >&2; missing=1; }
+[[ -f $modscan32 ]] || { echo "dist: no 32-bit modscan.exe at $modscan32 (set MODSCAN32)" >&2; missing=1; }
 [[ -f $qmhost ]] || { echo "dist: no qmhost.exe at $qmhost (set QMHOST)" >&2; missing=1; }
 ((missing)) && exit 1
+scripts/sign.sh check "$qmhost"
 
 # Windows line ends for a Windows folder.
 crlf() { sed -i 's/$/\r/' "$@"; }
@@ -84,6 +89,7 @@ README
 done
 
 cp "$modscan" "$qmhost" "$dist/"
+cp "$modscan32" "$dist/modscan-32bit.exe"
 mkdir -p "$dist/installer"
 cp installer/quillmere.nsi "$dist/installer/"
 cmake -DOUT="$dist/installer/rows.nsh" -P installer/rows_nsh.cmake
@@ -105,6 +111,7 @@ readme=${readme//@VERSION@/$version}
 printf '%s\n' "${readme/@RELEASES@/"$releases_table"}" >"$dist/README.txt"
 cp VERSION LICENSE "$dist/"
 crlf "$dist/README.txt" "$dist/LICENSE"
+find "$dist" -type f \( -name '*.dll' -o -name '*.exe' \) -print0 | xargs -0 -r scripts/sign.sh
 (cd "$dist" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum >SHA256SUMS)
 
 # The zip holds one folder named after the release, so that unpacking it makes no mess.
@@ -114,4 +121,6 @@ trap 'rm -rf "$stage"' EXIT
 cp -r "$dist" "$stage/quillmere-gateway-$version"
 rm -f "$zip"
 (cd "$stage" && cmake -E tar cf "$zip" --format=zip "quillmere-gateway-$version")
-echo "dist: ${#rows[@]} builds, modscan.exe, qmhost.exe and the installer template in $dist/, zipped into $zip"
+signed=unsigned
+[[ -n ${QM_SIGN_CERT:-} ]] && signed=signed
+echo "dist: ${#rows[@]} builds, modscan.exe, qmhost.exe and the installer template in $dist/ ($signed), zipped into $zip"

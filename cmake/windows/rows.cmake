@@ -10,12 +10,14 @@ endif()
 #
 # Columns: row | word size | gateway | entries | cancel spelling | loader | imports (folder of one
 # .def per DLL of that Scilab release) | Scilab releases served (A-B: every release from A to B, two a
-# year). Scilab ships 32-bit Windows builds up to 6.1 only (cmake/windows/README.md).
+# year). Scilab ships 32-bit Windows builds up to 6.1 only, and 64-bit ones from 5.3 on
+# (cmake/windows/README.md).
 set(QM_RELEASE_TABLE
   "scilab6-x64  | 64 | 6 | 19 | canceled  | loader.sce  | scilab6.0 | 6.0 6.1 2023.0-2026.1"
   "scilab6-x86  | 32 | 6 | 19 | canceled  | loader.sce  | scilab6.0 | 6.0 6.1"
   "scilab54-x64 | 64 | 5 | 20 | canceled  | loader5.sce | scilab5.4 | 5.4 5.5"
   "scilab54-x86 | 32 | 5 | 20 | canceled  | loader5.sce | scilab5.4 | 5.4 5.5"
+  "scilab53-x64 | 64 | 5 | 20 | cancelled | loader5.sce | scilab5.3 | 5.3"
   "scilab53-x86 | 32 | 5 | 20 | cancelled | loader5.sce | scilab5.3 | 5.3"
   "scilab52-x86 | 32 | 5 | 19 | cancelled | loader5.sce | scilab5.2 | 5.2"
   "scilab51-x86 | 32 | 5 | 19 | cancelled | loader5.sce | scilab5.1 | 5.1")

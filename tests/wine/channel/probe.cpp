@@ -118,7 +118,7 @@ void answered(Probe& probe, std::int32_t status, std::uint32_t delay_ms, const s
 void cancelled(Probe& probe) {
   qm::host::HostChannel host(".", kMailboxSize);
   Outcome got = probe.load_and_call();
-  expect(got.called && got.result.empty() && got.error == probe.host_error("Function call canceled on time-out"),
+  expect(got.called && got.result.empty() && got.error == probe.host_error(QM_PROBE_CANCEL_MESSAGE),
          "error \"" + got.error + "\"");
   probe.unload();
 }

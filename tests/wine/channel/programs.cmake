@@ -8,6 +8,9 @@ set(QM_CHANNEL_OUT ${CMAKE_BINARY_DIR}/wine-channel)
 add_executable(qm_probe ${QM_CHANNEL_DIR}/probe.cpp ${QM_CHANNEL_DIR}/probe${QM_ROW_GATEWAY}.cpp
                ${CMAKE_SOURCE_DIR}/host/host_channel.cpp)
 target_link_libraries(qm_probe PRIVATE qmchannel)
+# The cancel message as the row spells it.
+target_compile_definitions(qm_probe PRIVATE
+                           QM_PROBE_CANCEL_MESSAGE="Function call ${QM_ROW_SPELLING} on time-out")
 add_executable(qm_press ${QM_CHANNEL_DIR}/press.cpp)
 set_target_properties(qm_probe qm_press PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QM_CHANNEL_OUT})
 set_target_properties(qm_probe PROPERTIES OUTPUT_NAME probe)

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""scripts/dist.sh into a folder of the test's own: every row's files, modscan.exe, qmhost.exe, the
-README that maps each Scilab release to its folder, VERSION, LICENSE, SHA256SUMS and the zip; the version
-resource of every functions.dll read back through Windows' own calls under Wine (probe.exe).
+"""scripts/dist.sh into a folder of the test's own: every row's files, modscan.exe (64-bit and
+32-bit), qmhost.exe, the README that maps each Scilab release to its folder, VERSION, LICENSE,
+SHA256SUMS and the zip; the version resource of every functions.dll and of qmhost.exe and the
+programs' manifests read back through Windows' own calls under Wine (probe.exe); every DLL and
+program stripped, and unsigned by default.
 
-Environment: QM_SOURCE_DIR, QM_WINDOWS_DIR (the rows' build folders), MODSCAN_BIN, QMHOST_EXE,
-WINEPREFIX."""
+Environment: QM_SOURCE_DIR, QM_WINDOWS_DIR (the rows' build folders), MODSCAN_BIN, MODSCAN32_EXE,
+QMHOST_EXE, WINEPREFIX."""
 import hashlib
 import os
 import shutil
@@ -13,11 +15,13 @@ import tempfile
 import unittest
 import zipfile
 
+from shipped import SUPPORTED_OS, Resources, objdump, sections
 from winelab import Session, to_windows
 
 SOURCE = os.environ["QM_SOURCE_DIR"]
 BUILDS = os.environ["QM_WINDOWS_DIR"]
 MODSCAN = os.path.join(os.environ["MODSCAN_BIN"], "modscan.exe")
+MODSCAN32 = os.environ["MODSCAN32_EXE"]
 QMHOST = os.environ["QMHOST_EXE"]
 VERSION = open(os.path.join(SOURCE, "VERSION")).read().strip()
 
@@ -30,6 +34,7 @@ ROWS = {  # folder: (files, word size, the Scilab releases its README and versio
     "scilab6-x86": (SCILAB6, 32, "Scilab 6.0 and 6.1"),
     "scilab54-x64": (SCILAB5, 64, "Scilab 5.4 and 5.5"),
     "scilab54-x86": (SCILAB5, 32, "Scilab 5.4 and 5.5"),
+    "scilab53-x64": (SCILAB5, 64, "Scilab 5.3"),
     "scilab53-x86": (SCILAB5, 32, "Scilab 5.3"),
     "scilab52-x86": (SCILAB5, 32, "Scilab 5.2"),
     "scilab51-x86": (SCILAB5, 32, "Scilab 5.1"),
@@ -39,7 +44,7 @@ RELEASES = [("6.0", "scilab6-x64", "scilab6-x86"), ("6.1", "scilab6-x64", "scila
     (r, "scilab6-x64", None) for r in
     ("2023.0", "2023.1", "2024.0", "2024.1", "2025.0", "2025.1", "2026.0", "2026.1")] + [
     ("5.4", "scilab54-x64", "scilab54-x86"), ("5.5", "scilab54-x64", "scilab54-x86"),
-    ("5.3", None, "scilab53-x86"), ("5.2", None, "scilab52-x86"), ("5.1", None, "scilab51-x86")]
+    ("5.3", "scilab53-x64", "scilab53-x86"), ("5.2", None, "scilab52-x86"), ("5.1", None, "scilab51-x86")]
 
 
 def sha256(path):
@@ -54,7 +59,8 @@ def files_under(folder):
 
 def dist_sh(builds, dist):
     return subprocess.run([os.path.join(SOURCE, "scripts", "dist.sh"), builds, dist],
-                          env=dict(os.environ, MODSCAN=MODSCAN, QMHOST=QMHOST), capture_output=True,
+                          env=dict(os.environ, MODSCAN=MODSCAN, MODSCAN32=MODSCAN32, QMHOST=QMHOST),
+                          capture_output=True,
                           text=True, timeout=120)
 
 
@@ -72,8 +78,8 @@ class Dist(unittest.TestCase):
         shutil.rmtree(cls.tmp)
 
     def test_layout(self):
-        expected = {"README.txt", "VERSION", "LICENSE", "SHA256SUMS", "modscan.exe", "qmhost.exe",
-                    "installer/quillmere.nsi", "installer/rows.nsh"}
+        expected = {"README.txt", "VERSION", "LICENSE", "SHA256SUMS", "modscan.exe",
+                    "modscan-32bit.exe", "qmhost.exe", "installer/quillmere.nsi", "installer/rows.nsh"}
         for row, (files, _, _) in ROWS.items():
             expected |= {row + "/" + name for name in files}
             if files is SCILAB6:
@@ -89,6 +95,7 @@ class Dist(unittest.TestCase):
                 self.assertEqual(sha256(os.path.join(self.dist, row, "functions.dll")),
                                  sha256(os.path.join(BUILDS, row, "functions", "functions.dll")))
         self.assertEqual(sha256(os.path.join(self.dist, "modscan.exe")), sha256(MODSCAN))
+        self.assertEqual(sha256(os.path.join(self.dist, "modscan-32bit.exe")), sha256(MODSCAN32))
         self.assertEqual(sha256(os.path.join(self.dist, "qmhost.exe")), sha256(QMHOST))
         self.assertEqual(open(os.path.join(self.dist, "VERSION")).read().strip(), VERSION)
 
@@ -145,8 +152,48 @@ class Dist(unittest.TestCase):
                     self.assertEqual(strings["FileVersion"], VERSION)
                     self.assertEqual(strings["ProductVersion"], VERSION)
                     self.assertEqual(strings["OriginalFilename"], "functions.dll")
+                    self.assertEqual(strings["CompanyName"], "Orvex")
+                    self.assertEqual(strings["ProductName"], "Quillmere Scilab gateway")
                     self.assertEqual(strings["FileDescription"],
                                      "Quillmere gateway for %s, %d-bit" % (release, bits))
+
+    def test_programs_say_what_they_are(self):
+        major, minor, patch = VERSION.split(".")
+        with Session(display=False) as session:
+            qmhost = Resources(session, os.path.join(self.dist, "qmhost.exe"))
+            modscans = [Resources(session, os.path.join(self.dist, name))
+                        for name in ("modscan.exe", "modscan-32bit.exe")]
+        self.assertEqual(qmhost.file_version, ["%s.%s.%s.0" % (major, minor, patch)])
+        self.assertEqual(qmhost.strings, {
+            "CompanyName": "Orvex",
+            "FileDescription": "Quillmere unit-operation host for running a Scilab script offline",
+            "FileVersion": VERSION,
+            "InternalName": "qmhost",
+            "OriginalFilename": "qmhost.exe",
+            "ProductName": "Quillmere Scilab gateway",
+            "ProductVersion": VERSION,
+        })
+        # modscan keeps the version resource the installer knows it by, in both word sizes.
+        for modscan in modscans:
+            self.assertEqual(modscan.file_version, ["1.0.0.1"])
+            self.assertEqual(modscan.strings["ProductName"], "Orvex Installer")
+        for program in [qmhost] + modscans:
+            self.assertEqual(len(program.manifests), 1)
+            self.assertEqual(program.execution_levels(), [("asInvoker", "false")])
+            self.assertEqual(program.supported_os(), SUPPORTED_OS)
+
+    def test_shipped_files_are_stripped_and_unsigned(self):
+        pe = sorted(n for n in files_under(self.dist) if n.endswith((".dll", ".exe")))
+        self.assertEqual(len(pe), len(ROWS) + 3)
+        for name in pe:
+            with self.subTest(name=name):
+                path = os.path.join(self.dist, name)
+                self.assertEqual([s for s in sections(path) if s.startswith(".debug")], [])
+                header = objdump(path, "-p")
+                self.assertIn("symbols stripped", header)
+                # No certificate table: unsigned unless a certificate is given.
+                self.assertRegex(header, r"Entry 4 0+ 0+ Security Directory")
+        self.assertIn("file format pei-i386", objdump(os.path.join(self.dist, "modscan-32bit.exe"), "-p"))
 
 
 class MissingBuild(unittest.TestCase):

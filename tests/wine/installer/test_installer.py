@@ -57,6 +57,7 @@ class Installer(unittest.TestCase):
             (["/SCILAB=2024.1"], "scilab6-x64", "loader.sce"),
             (["/SCILAB=6.1", "/BITS=32"], "scilab6-x86", "loader.sce"),
             (["/SCILAB=5.5"], "scilab54-x64", "loader5.sce"),
+            (["/SCILAB=5.3"], "scilab53-x64", "loader5.sce"),
             (["/SCILAB=5.2", "/BITS=32"], "scilab52-x86", "loader5.sce"),
         ]
         for options, row, loader in cases:
@@ -67,7 +68,7 @@ class Installer(unittest.TestCase):
                 self.assertIn(loader, self.installed())
                 self.assertIn("README-%s.txt" % row, self.installed())
         # Releases with no build of that word size install nothing.
-        for options in (["/SCILAB=2025.0", "/BITS=32"], ["/SCILAB=5.3"], ["/SCILAB=7.0"],
+        for options in (["/SCILAB=2025.0", "/BITS=32"], ["/SCILAB=5.2"], ["/SCILAB=7.0"],
                         ["/SCILAB=6.1", "/BITS=16"]):
             with self.subTest(options=options):
                 shutil.rmtree(self.target, ignore_errors=True)

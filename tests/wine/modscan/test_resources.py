@@ -8,6 +8,7 @@ from winelab import Session, to_windows
 
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 WINDOWS_SETTINGS = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
 
 
 class Resources(unittest.TestCase):
@@ -46,6 +47,11 @@ class Resources(unittest.TestCase):
         self.assertEqual([(e.get("level"), e.get("uiAccess")) for e in levels], [("asInvoker", "false")])
         dpi = root.findall(f".//{WINDOWS_SETTINGS}dpiAware")
         self.assertEqual([e.text for e in dpi], ["true"])
+        # Made for Windows 7, 8, 8.1, and 10 and 11.
+        supported = root.findall(f".//{COMPATIBILITY}application/{COMPATIBILITY}supportedOS")
+        self.assertEqual({e.get("Id") for e in supported}, {
+            "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+            "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
 
     def test_icon(self):
         icons = [v.split() for v in self.values("icon")]

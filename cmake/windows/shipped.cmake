@@ -1,0 +1,28 @@
+# What every Windows file we ship gets, in the cross builds:
+#   qm_shipped(TARGET [NAME file DESCRIPTION text])
+# no symbols or debug data; with NAME, our version resource (windows/version.rc.in: the release from
+# VERSION, the maker, the product, DESCRIPTION) and, for a program, our manifest
+# (windows/program.manifest). modscan.exe keeps the resource the installer knows it by.
+function(qm_shipped target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;DESCRIPTION" "")
+  target_link_options(${target} PRIVATE -s)
+  if(NOT arg_NAME)
+    return()
+  endif()
+  set(QM_RC_FILE ${arg_NAME})
+  get_filename_component(QM_RC_INTERNAL ${arg_NAME} NAME_WE)
+  set(QM_RC_DESCRIPTION "${arg_DESCRIPTION}")
+  set(manifest ${PROJECT_SOURCE_DIR}/windows/program.manifest)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(QM_RC_FILETYPE VFT_APP)
+    set(QM_RC_MANIFEST "CREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"${manifest}\"")
+  else()
+    set(QM_RC_FILETYPE VFT_DLL)
+    set(QM_RC_MANIFEST "")
+  endif()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${QM_RC_INTERNAL}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/windows/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${manifest})
+endfunction()
