@@ -1,4 +1,4 @@
-// The qmhost command: `qmhost run CASE.json SCRIPT.sce [options]`.
+// The qmhost command `run CASE.json [SCRIPT.sce] [options]`.
 #pragma once
 
 namespace qm::host {

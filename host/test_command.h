@@ -1,0 +1,23 @@
+// The qmhost command `test CASES... [options]`: each case runs against the script it names, in a
+// `qmhost run` of its own whose output is kept; a line per case, the total, JUnit XML on request.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qm::host {
+
+// Runs the command line; returns 0 when every case passed, 1 when one failed, 2 for a usage error
+// or a case that cannot run (before any case runs), 128 + signal for a stop signal.
+int test_command(int argc, char** argv);
+
+// The case files that the arguments name: a file as given, a folder's files named *.json at any
+// depth, sorted by path; in the order of the arguments. std::runtime_error for an argument that is
+// neither, or a folder without a case file.
+std::vector<std::string> find_cases(const std::vector<std::string>& paths);
+
+// What a run's output says about why it failed: its own messages ("qmhost: ..."; a failed
+// expectation among them), without that start, in their order.
+std::vector<std::string> failure_reasons(const std::string& output);
+
+}  // namespace qm::host
