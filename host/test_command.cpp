@@ -190,7 +190,9 @@ std::vector<std::string> failure_reasons(const std::string& output) {
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind(kOwnLine, 0) == 0) reasons.push_back(line.substr(sizeof kOwnLine - 1));
+    // Scilab's last output may lack its line end: qmhost's message then follows it on its line.
+    std::size_t at = line.find(kOwnLine);
+    if (at != std::string::npos) reasons.push_back(line.substr(at + sizeof kOwnLine - 1));
   }
   return reasons;
 }

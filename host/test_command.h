@@ -17,7 +17,8 @@ int test_command(int argc, char** argv);
 std::vector<std::string> find_cases(const std::vector<std::string>& paths);
 
 // What a run's output says about why it failed: its own messages ("qmhost: ..."; a failed
-// expectation among them), without that start, in their order.
+// expectation among them), without that start, in their order. Such a message may follow output
+// of Scilab's that did not end its line.
 std::vector<std::string> failure_reasons(const std::string& output);
 
 }  // namespace qm::host

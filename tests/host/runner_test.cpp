@@ -48,15 +48,16 @@ TEST(FindCases, NamesWhatHoldsNoCase) {
 TEST(FailureReasons, AreTheRunsOwnLinesWithoutTheirStart) {
   const std::string output =
       "loader ran\n"
-      "the script says qmhost: not a reason\n"
       "Expectations: 1 of 2 hold\n"
       "  pass: product 1 amount 1 (got 1)\n"
       "  FAIL: log contains \"done\" (no such message)\n"
       "qmhost: expectation failed: log contains \"done\" (no such message)\r\n"
-      "qmhost: Scilab ended with exit status 1";
+      "qmhost: Scilab ended with exit status 1\n"
+      "startedqmhost: Scilab did not end within 5 s (--timeout); stopped it";
   EXPECT_EQ(qm::host::failure_reasons(output),
             (std::vector<std::string>{"expectation failed: log contains \"done\" (no such message)",
-                                      "Scilab ended with exit status 1"}));
+                                      "Scilab ended with exit status 1",
+                                      "Scilab did not end within 5 s (--timeout); stopped it"}));
   EXPECT_EQ(qm::host::failure_reasons("no reason given\n"), std::vector<std::string>{});
 }
 
