@@ -19,5 +19,12 @@ int main(int argc, char** argv) {
     std::cout << "qmhost " QM_VERSION "\n";
     return 0;
   }
-  return first == "test" ? qm::host::test_command(argc, argv) : qm::host::run_command(argc, argv);
+  qm::host::Options o;
+  try {
+    o = qm::host::parse_options(argc, argv);
+  } catch (const qm::host::UsageError& e) {
+    std::cerr << "qmhost: " << e.what() << "\n" << qm::host::kUsage;
+    return 2;
+  }
+  return o.command == "test" ? qm::host::test_command(o) : qm::host::run_command(o);
 }

@@ -68,6 +68,15 @@ Options parse_options(int argc, char** argv) {
     if (for_run) o.run_options.insert(o.run_options.end(), argv + start, argv + i + 1);
   }
   if (o.quiet && o.verbose) throw UsageError("--quiet and --verbose exclude each other");
+  if (o.command == "run") {
+    if (o.positional.empty() || o.positional.size() > 2)
+      throw UsageError("expected CASE.json, and SCRIPT.sce unless the case names its script");
+    if (o.junit) throw UsageError("--junit is an option of \"test\"");
+  } else {
+    if (o.positional.empty()) throw UsageError("expected CASES: case files, or folders that hold them");
+    if (o.record) throw UsageError("--record is an option of \"run\"");
+    if (o.quiet) throw UsageError("--quiet is an option of \"run\"");
+  }
   return o;
 }
 

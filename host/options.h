@@ -31,9 +31,9 @@ struct UsageError : std::runtime_error {
 extern const char kUsage[];
 
 // Reads argv after the program's name: the command word, then options and positional arguments
-// in any order. Throws UsageError for an unknown command or option, an option without its value,
-// a bad --timeout, or --quiet with --verbose. The number of positional arguments and the options
-// that a command does not take are the command's to check.
+// in any order. Throws UsageError for an unknown command or option, an option without its value
+// or of the other command, a bad --timeout, --quiet with --verbose, or positional arguments that
+// the command does not take.
 Options parse_options(int argc, char** argv);
 
 }  // namespace qm::host

@@ -28,12 +28,6 @@ namespace fs = std::filesystem;
 
 constexpr int kOwnError = 2;
 
-// The command line of `run`: the case file and the script (the case's "script" when not given).
-void check_run_options(const Options& o) {
-  if (o.positional.empty() || o.positional.size() > 2) throw UsageError("expected CASE.json, and SCRIPT.sce unless the case names its script");
-  if (o.junit) throw UsageError("--junit is an option of \"test\"");
-}
-
 // One of qmhost's own errors (exit status 2), said in its message.
 struct OwnError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -182,15 +176,7 @@ int run(const Options& o, Setup& s) {
 
 }  // namespace
 
-int run_command(int argc, char** argv) {
-  Options o;
-  try {
-    o = parse_options(argc, argv);
-    check_run_options(o);
-  } catch (const UsageError& e) {
-    std::cerr << "qmhost: " << e.what() << "\n" << kUsage;
-    return kOwnError;
-  }
+int run_command(const Options& o) {
   // Own errors, a bad case file (CaseError) and what the system refused alike.
   try {
     Setup s = set_up(o);

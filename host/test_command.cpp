@@ -31,12 +31,6 @@ constexpr std::uintmax_t kKept = 64 * 1024;
 // How a run's own messages start, a failed expectation's among them.
 constexpr char kOwnLine[] = "qmhost: ";
 
-void check_test_options(const Options& o) {
-  if (o.positional.empty()) throw UsageError("expected CASES: case files, or folders that hold them");
-  if (o.record) throw UsageError("--record is an option of \"run\"");
-  if (o.quiet) throw UsageError("--quiet is an option of \"run\"");
-}
-
 // A case and the script it names, both checked.
 struct Planned {
   std::string file, script;
@@ -103,14 +97,15 @@ double since(Clock::time_point start) { return std::chrono::duration<double>(Clo
 void print_case(const CaseResult& r, bool verbose) {
   std::cout << (r.passed ? "pass  " : "FAIL  ") << r.file << " (" << one_decimal(r.seconds) << " s)"
             << (r.passed ? "" : ": " + r.status) << "\n";
-  if (r.passed && !verbose) return;
-  std::istringstream lines(r.output);
-  for (std::string line; std::getline(lines, line);) std::cout << "    " << line << "\n";
-  std::cout.flush();
+  if (!r.passed || verbose) {
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) std::cout << "    " << line << "\n";
+  }
+  std::cout.flush();  // each case as it ends
 }
 
-// Runs one case as `qmhost run CASE SCRIPT` with the run options given to test; its output goes
-// into `output`. False when a stop signal came first (the run is then stopped).
+// Runs one case as `qmhost run CASE SCRIPT` with the run options given to test, its output going
+// into a file of `folder`. False when a stop signal came first (the run is then stopped).
 bool run_case(const Options& o, const Planned& c, const std::string& folder, CaseResult& r) {
   std::vector<std::string> argv{own_program(), "run", c.file, c.script};
   argv.insert(argv.end(), o.run_options.begin(), o.run_options.end());
@@ -140,13 +135,14 @@ int run_all(const Options& o, const std::vector<Planned>& cases) {
   std::vector<CaseResult> results;
   std::size_t failed = 0;
   Clock::time_point start = Clock::now();
+  auto interrupted = [](const std::string& what) {
+    std::cerr << "qmhost: interrupted by " << signal_name(stop_signal()) << what << "\n";
+    return 128 + stop_signal();
+  };
   for (const Planned& c : cases) {
+    if (stop_signal()) return interrupted("");  // most often the output closed (SIGPIPE)
     CaseResult r;
-    if (stop_signal() || !run_case(o, c, folder.path(), r)) {
-      std::cerr << "qmhost: interrupted by " << signal_name(stop_signal()) << "; stopped the run of " << c.file
-                << "\n";
-      return 128 + stop_signal();
-    }
+    if (!run_case(o, c, folder.path(), r)) return interrupted("; stopped the run of " + c.file);
     failed += !r.passed;
     print_case(r, o.verbose);
     results.push_back(std::move(r));
@@ -155,10 +151,7 @@ int run_all(const Options& o, const std::vector<Planned>& cases) {
   std::cout << results.size() << (results.size() == 1 ? " case: " : " cases: ") << results.size() - failed
             << " passed, " << failed << " failed (" << one_decimal(seconds) << " s)\n";
   std::cout.flush();
-  if (int signal = stop_signal()) {  // most often the output closed (SIGPIPE)
-    std::cerr << "qmhost: interrupted by " << signal_name(signal) << "\n";
-    return 128 + signal;
-  }
+  if (stop_signal()) return interrupted("");
   if (o.junit) write_file_atomically(*o.junit, junit_xml(results, seconds, now_timestamp()));
   return failed ? kFailed : 0;
 }
@@ -197,15 +190,7 @@ std::vector<std::string> failure_reasons(const std::string& output) {
   return reasons;
 }
 
-int test_command(int argc, char** argv) {
-  Options o;
-  try {
-    o = parse_options(argc, argv);
-    check_test_options(o);
-  } catch (const UsageError& e) {
-    std::cerr << "qmhost: " << e.what() << "\n" << kUsage;
-    return kOwnError;
-  }
+int test_command(const Options& o) {
   try {
     std::vector<std::string> faults;
     std::vector<Planned> cases = plan(find_cases(o.positional), faults);

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "host/options.h"
+
 namespace qm::host {
 
-// Runs the command line; returns 0 when every case passed, 1 when one failed, 2 for a usage error
-// or a case that cannot run (before any case runs), 128 + signal for a stop signal.
-int test_command(int argc, char** argv);
+// Runs the command; returns 0 when every case passed, 1 when one failed, 2 when a case cannot
+// run (found before any case runs) or the report cannot be written, 128 + signal for a stop
+// signal.
+int test_command(const Options& o);
 
 // The case files that the arguments name: a file as given, a folder's files named *.json at any
 // depth, sorted by path; in the order of the arguments. std::runtime_error for an argument that is
