@@ -61,23 +61,6 @@ void check_report_folder(const std::string& junit) {
     throw std::runtime_error("cannot write the JUnit file " + junit + ": no folder " + folder.string());
 }
 
-std::string kept_output(const std::string& path) {
-  std::error_code ec;
-  std::uintmax_t size = fs::file_size(path, ec);
-  std::ifstream in(path, std::ios::binary);
-  if (ec || !in) return {};
-  auto read = [&](std::uintmax_t count) {
-    std::string text(static_cast<std::size_t>(count), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(count));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return text;
-  };
-  if (size <= 2 * kKept) return read(size);
-  std::string head = read(kKept);
-  in.seekg(static_cast<std::streamoff>(size - kKept));
-  return head + "\n[... " + std::to_string(size - 2 * kKept) + " bytes left out ...]\n" + read(kKept);
-}
-
 std::string one_decimal(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", seconds);
@@ -158,6 +141,29 @@ int run_all(const Options& o, const std::vector<Planned>& cases) {
 
 }  // namespace
 
+std::string kept_output(const std::string& path) {
+  std::error_code ec;
+  std::uintmax_t size = fs::file_size(path, ec);
+  std::ifstream in(path, std::ios::binary);
+  if (ec || !in) return {};
+  auto read = [&](std::uintmax_t count) {
+    std::string text(static_cast<std::size_t>(count), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(count));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+  };
+  std::string text = read(size > 2 * kKept ? kKept : size);
+  if (size > 2 * kKept) {
+    in.seekg(static_cast<std::streamoff>(size - kKept));
+    text += "\n[... " + std::to_string(size - 2 * kKept) + " bytes left out ...]\n" + read(kKept);
+  }
+  // Windows programs end their lines with CR LF.
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+  return lines;
+}
+
 std::vector<std::string> find_cases(const std::vector<std::string>& paths) {
   std::vector<std::string> cases;
   for (const std::string& path : paths) {
@@ -182,7 +188,6 @@ std::vector<std::string> failure_reasons(const std::string& output) {
   std::vector<std::string> reasons;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     // Scilab's last output may lack its line end: qmhost's message then follows it on its line.
     std::size_t at = line.find(kOwnLine);
     if (at != std::string::npos) reasons.push_back(line.substr(at + sizeof kOwnLine - 1));

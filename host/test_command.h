@@ -19,6 +19,10 @@ int test_command(const Options& o);
 // neither, or a folder without a case file.
 std::vector<std::string> find_cases(const std::vector<std::string>& paths);
 
+// The output of a run as the runner keeps it: of more than 128 KiB the first and the last 64 KiB
+// with a line that tells how much was left out; lines ended by LF alone.
+std::string kept_output(const std::string& path);
+
 // What a run's output says about why it failed: its own messages ("qmhost: ..."; a failed
 // expectation among them), without that start, in their order. Such a message may follow output
 // of Scilab's that did not end its line.

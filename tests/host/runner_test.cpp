@@ -51,7 +51,7 @@ TEST(FailureReasons, AreTheRunsOwnLinesWithoutTheirStart) {
       "Expectations: 1 of 2 hold\n"
       "  pass: product 1 amount 1 (got 1)\n"
       "  FAIL: log contains \"done\" (no such message)\n"
-      "qmhost: expectation failed: log contains \"done\" (no such message)\r\n"
+      "qmhost: expectation failed: log contains \"done\" (no such message)\n"
       "qmhost: Scilab ended with exit status 1\n"
       "startedqmhost: Scilab did not end within 5 s (--timeout); stopped it";
   EXPECT_EQ(qm::host::failure_reasons(output),
@@ -59,6 +59,18 @@ TEST(FailureReasons, AreTheRunsOwnLinesWithoutTheirStart) {
                                       "Scilab ended with exit status 1",
                                       "Scilab did not end within 5 s (--timeout); stopped it"}));
   EXPECT_EQ(qm::host::failure_reasons("no reason given\n"), std::vector<std::string>{});
+}
+
+TEST(KeptOutput, IsBoundedAndEndsLinesWithLineFeeds) {
+  qm::host::TempDir dir;
+  const std::string file = dir.path() + "/output.txt";
+  std::ofstream(file, std::ios::binary) << "summary\r\nlast\r\nbare \r here\r";
+  EXPECT_EQ(qm::host::kept_output(file), "summary\nlast\nbare \r here\r");
+  // 200 KiB: the first and the last 64 KiB, and what was left out between them.
+  const std::string start(64 * 1024, 's'), end(64 * 1024, 'e');
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << start << std::string(72 * 1024, 'm') << end;
+  EXPECT_EQ(qm::host::kept_output(file), start + "\n[... 73728 bytes left out ...]\n" + end);
+  EXPECT_EQ(qm::host::kept_output(dir.path() + "/none.txt"), "");
 }
 
 TEST(XmlEscaped, KeepsWhatXmlCarriesAndReplacesTheRest) {
