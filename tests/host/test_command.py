@@ -152,23 +152,26 @@ class TestCommand(unittest.TestCase):
         self.assertNothingLeft()
 
     def test_run_options_reach_each_case(self):
+        # A --timeout that the passing case fits in however busy the machine, and the slow one not.
         report = os.path.join(self.dir, "report.xml")
-        status, out, err = self.qmhost("test", "slow", "cases/a_pass", "--library", LIBRARY, "--timeout", "5",
+        status, out, err = self.qmhost("test", "slow", "cases/a_pass", "--library", LIBRARY, "--timeout", "20",
                                        "--workdir", "scilab", "--junit", report)
         self.assertEqual(status, 1, out + err)
         self.assertRegex(out, r"(?m)^FAIL  slow/case\.json " + TIME + ": exit status 2$")
-        self.assertIn("qmhost: Scilab did not end within 5 s (--timeout); stopped it\n", out)
+        self.assertIn("qmhost: Scilab did not end within 20 s (--timeout); stopped it\n", out)
         self.assertRegex(out, r"(?m)^pass  cases/a_pass/case\.json ")
         self.assertTrue(os.path.isdir(os.path.join(self.dir, "scilab")), "--workdir reaches the run")
         root = ET.parse(report).getroot()
         self.check_junit_schema(root)
         self.assertEqual(root.find("testsuite/testcase/failure").get("message"),
-                         "Scilab did not end within 5 s (--timeout); stopped it")
+                         "Scilab did not end within 20 s (--timeout); stopped it")
         self.assertNothingLeft()
 
     def test_a_stop_signal_stops_the_case_and_writes_no_report(self):
         report = os.path.join(self.dir, "report.xml")
-        process = self.start("test", "slow", "--library", LIBRARY, "--junit", report)
+        # The case by its full path, so that every process of its run names this test's folder.
+        slow = os.path.join(self.dir, "slow")
+        process = self.start("test", slow, "--library", LIBRARY, "--junit", report)
         # The case runs once its Scilab does (its command line names the script).
         deadline = time.monotonic() + BOUND
         while not any("slow.sce" in p for p in self.processes()) and time.monotonic() < deadline:
@@ -176,7 +179,7 @@ class TestCommand(unittest.TestCase):
         process.send_signal(signal.SIGTERM)
         out, err = process.communicate(timeout=BOUND)
         self.assertEqual(process.returncode, 128 + signal.SIGTERM, out + err)
-        self.assertEqual(err, "qmhost: interrupted by SIGTERM; stopped the run of slow/case.json\n")
+        self.assertEqual(err, "qmhost: interrupted by SIGTERM; stopped the run of %s/case.json\n" % slow)
         self.assertEqual(out, "")
         self.assertFalse(os.path.exists(report))
         self.assertNothingLeft()
