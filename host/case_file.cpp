@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -477,6 +478,13 @@ void read_mailbox(const Node& v, const Keys&, Case& c) {
   c.mailbox = static_cast<std::size_t>(size);
 }
 
+// Relative to the case file's folder, so that a case and its script move together.
+void read_script(const Node& v, const Keys&, Case& c) {
+  std::string script = v.text();
+  if (script.empty()) v.fail("expected the path of the script, got an empty text");
+  c.script = (std::filesystem::path(c.file).parent_path() / script).string();
+}
+
 void read_compounds(const Node& v, const Keys&, Case& c) {
   if (v.json().is_array()) {
     if (v.size() > static_cast<std::size_t>(kMostCompounds))
@@ -595,6 +603,7 @@ struct Section {
 // The case file's sections, in the order of docs/case-file.md and of the unknown-key message; a
 // top-level key is one of these. Within a pass they are read in this order.
 const Section kSections[] = {
+    {"script", read_script, {}, kContent},
     {"unit", read_unit, {"name", "feeds", "products"}, kContent},
     {"compounds", read_compounds, {}, kBasis, true},
     {"phases", read_phases, {}, kBasis},

@@ -116,6 +116,7 @@ struct Expectations {
 
 struct Case {
   std::string file;  // the name used in messages (the path as given)
+  std::optional<std::string> script;  // the "script" key, as a path from the current folder
   std::optional<std::string> name;
   std::optional<std::int32_t> feed_count, product_count;
   std::int32_t n = 0;

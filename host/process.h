@@ -16,9 +16,11 @@ class Process {
   // stops it (POSIX: under a keeper process; Windows: in a job object that kills on close), with
   // `temp` for its temporary directory (POSIX: TMPDIR; Windows: TMP and TEMP). It shares this
   // process's terminal or console as if started by hand (it can answer the gateway's time-out
-  // prompt there). The exit status and signal are those of argv[0]. Throws std::runtime_error when
-  // it cannot be started.
-  Process(const std::vector<std::string>& argv, const std::string& cwd, const std::string& temp);
+  // prompt there). Its standard output and error go where this process's go, or, when `output` is
+  // given, both into that file (made, or emptied). The exit status and signal are those of argv[0].
+  // Throws std::runtime_error when it cannot be started.
+  Process(const std::vector<std::string>& argv, const std::string& cwd, const std::string& temp,
+          const std::string& output = {});
   // Stops the process if it still runs.
   ~Process();
   Process(const Process&) = delete;
@@ -49,6 +51,9 @@ class Process {
   int exit_status_ = 0;
   int signal_ = 0;
 };
+
+// The path of this program's own executable (qmhost's, which `test` runs once per case).
+std::string own_program();
 
 // The path of a program: name itself when it holds a directory, else the first match on PATH
 // (Windows: also with ".exe" added); empty when there is no executable file.

@@ -71,6 +71,7 @@ struct Start {
   char* const* args;
   char* const* env;
   const std::string& cwd;
+  int output;  // for standard output and error, or -1: this process's own
 };
 
 // Starts Scilab in cwd with qmhost's own signal mask; a failed fork, chdir or exec is reported
@@ -79,6 +80,7 @@ pid_t start_scilab(const Start& start, int report, const sigset_t& original) {
   pid_t scilab = fork();
   if (scilab == 0) {
     sigprocmask(SIG_SETMASK, &original, nullptr);
+    if (start.output >= 0 && (dup2(start.output, 1) < 0 || dup2(start.output, 2) < 0)) report_and_exit(report, errno);
     if (chdir(start.cwd.c_str()) == 0) execve(start.args[0], start.args, start.env);
     report_and_exit(report, errno);
   }
@@ -182,12 +184,23 @@ bool start_failed(int report, int& error) {
 
 }  // namespace
 
-Process::Process(const std::vector<std::string>& argv, const std::string& cwd, const std::string& temp) {
+Process::Process(const std::vector<std::string>& argv, const std::string& cwd, const std::string& temp,
+                 const std::string& output) {
   auto fail = [&](int error) {
     return std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(error));
   };
   std::vector<std::string> arg_texts = argv, env_texts = environment_with_tmpdir(temp);
   std::vector<char*> args = pointers(arg_texts), env = pointers(env_texts);
+  // Only the child's copies (made by dup2) outlive the exec.
+  int output_fd = -1;
+  if (!output.empty() && (output_fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) < 0)
+    throw std::runtime_error("cannot write " + output + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd >= 0) close(fd);
+    }
+  } output_closer{output_fd};
   // Should the keeper die, what it held is handed to us, so that ended() can still end and reap it.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   // The child reports a failed chdir or exec through `report`; a successful exec closes it. The
@@ -204,7 +217,7 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd, c
   sigprocmask(SIG_BLOCK, &waited, &original);
   pid_t host = getpid();
   pid_t pid = fork();
-  if (pid == 0) keep(host, Start{args.data(), env.data(), cwd}, report[1], tell[1], waited, original);
+  if (pid == 0) keep(host, Start{args.data(), env.data(), cwd, output_fd}, report[1], tell[1], waited, original);
   int fork_error = errno;
   sigprocmask(SIG_SETMASK, &original, nullptr);
   close(report[1]);
@@ -264,6 +277,11 @@ void Process::stop() {
   signal_descendants(getpid(), SIGKILL);
   int status;
   if (waitpid(pid_, &status, 0) == pid_) keeper_ended(status);
+}
+
+std::string own_program() {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec).string();
 }
 
 std::string find_program(const std::string& name) {

@@ -96,7 +96,23 @@ std::string environment_with_temp(const std::string& temp) {
 
 }  // namespace
 
-Process::Process(const std::vector<std::string>& argv, const std::string& cwd, const std::string& temp) {
+Process::Process(const std::vector<std::string>& argv, const std::string& cwd, const std::string& temp,
+                 const std::string& output) {
+  // Inheritable, so that it can stand for the child's standard output and error; this process's
+  // own handle closes when the constructor ends.
+  struct Output {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    ~Output() {
+      if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+  } out;
+  if (!output.empty()) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    out.handle = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out.handle == INVALID_HANDLE_VALUE)
+      throw std::runtime_error("cannot write " + output + ": " + system_error(GetLastError()));
+  }
   auto fail = [&](const std::string& why) {
     if (job_) CloseHandle(job_);
     job_ = nullptr;
@@ -112,13 +128,13 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd, c
 
   std::string command;
   for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + quoted(arg);
-  // Scilab writes and reads where qmhost does, redirected or not.
+  // The child writes and reads where qmhost does, redirected or not, unless it writes to `output`.
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdOutput = output.empty() ? GetStdHandle(STD_OUTPUT_HANDLE) : out.handle;
+  startup.hStdError = output.empty() ? GetStdHandle(STD_ERROR_HANDLE) : out.handle;
   PROCESS_INFORMATION started{};
   std::string environment = environment_with_temp(temp);
   // Suspended until it is in the job, so that nothing it starts escapes.
@@ -160,6 +176,16 @@ void Process::stop() {
   TerminateJobObject(job_, kStoppedExitCode);
   WaitForSingleObject(process_, INFINITE);
   ended();
+}
+
+std::string own_program() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    DWORD got = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (got == 0) return {};
+    if (got < path.size()) return path.substr(0, got);
+    path.resize(path.size() * 2);
+  }
 }
 
 std::string find_program(const std::string& name) {

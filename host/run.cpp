@@ -13,15 +13,12 @@
 #include "channel/os.h"
 #include "host/case_file.h"
 #include "host/host_channel.h"
+#include "host/options.h"
 #include "host/process.h"
 #include "host/responder.h"
 #include "host/scilab_command.h"
 #include "host/serve.h"
 #include "host/summary.h"
-
-#ifndef QM_DEFAULT_LIBRARY
-#define QM_DEFAULT_LIBRARY "gateway6"
-#endif
 
 namespace qm::host {
 
@@ -31,65 +28,6 @@ namespace fs = std::filesystem;
 
 constexpr int kOwnError = 2;
 
-const char kUsage[] =
-    "usage: qmhost run CASE.json SCRIPT.sce [--workdir DIR] [--scilab PATH] [--library DIR]\n"
-    "                  [--record FILE] [--timeout SECONDS] [--quiet|--verbose]\n"
-    "Runs a Scilab unit-operation script against the unit operation described by CASE.json\n"
-    "(see docs/case-file.md) and exits with Scilab's exit status.\n";
-
-struct Options {
-  std::string case_path, script;
-  std::optional<std::string> workdir, record;
-  std::string scilab = default_scilab();
-  std::string library = QM_DEFAULT_LIBRARY;
-  double timeout = 600;
-  bool quiet = false, verbose = false;
-};
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-double seconds(const std::string& text) {
-  char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end || !(value > 0)) throw UsageError("--timeout needs a number of seconds above 0");
-  return value;
-}
-
-Options parse(int argc, char** argv) {
-  if (argc < 2 || std::string(argv[1]) != "run") throw UsageError("expected the command \"run\"");
-  Options o;
-  std::vector<std::string> positional;
-  for (int i = 2; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::optional<std::string> value;  // of --option=value
-    if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-      value = arg.substr(arg.find('=') + 1);
-      arg = arg.substr(0, arg.find('='));
-    }
-    auto next = [&]() -> std::string {
-      if (value) return *value;
-      if (i + 1 >= argc) throw UsageError(arg + " needs a value");
-      return argv[++i];
-    };
-    if (arg == "--workdir") o.workdir = next();
-    else if (arg == "--scilab") o.scilab = next();
-    else if (arg == "--library") o.library = next();
-    else if (arg == "--record") o.record = next();
-    else if (arg == "--timeout") o.timeout = seconds(next());
-    else if (arg == "--quiet") o.quiet = true;
-    else if (arg == "--verbose") o.verbose = true;
-    else if (arg.rfind("--", 0) == 0) throw UsageError("unknown option " + arg);
-    else positional.push_back(arg);
-  }
-  if (positional.size() != 2) throw UsageError("expected CASE.json and SCRIPT.sce");
-  if (o.quiet && o.verbose) throw UsageError("--quiet and --verbose exclude each other");
-  o.case_path = positional[0];
-  o.script = positional[1];
-  return o;
-}
-
 // One of qmhost's own errors (exit status 2), said in its message.
 struct OwnError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -98,18 +36,26 @@ struct OwnError : std::runtime_error {
 // What a run needs, found and checked before anything is created.
 struct Setup {
   Case scenario;
+  std::string script;
   Gateway gateway;
   std::string scilab;
   std::unique_ptr<std::ofstream> record;
 };
 
+// The script named after the case file, else the one the case names.
+std::string script_of(const Options& o, const Case& scenario) {
+  if (o.positional.size() > 1) return o.positional[1];
+  if (!scenario.script)
+    throw OwnError(scenario.file + ": no script to run: give SCRIPT.sce after CASE.json, or name it with the case's "
+                                   "\"script\" key");
+  return *scenario.script;
+}
+
 Setup set_up(const Options& o) {
+  Setup s{load_case(o.positional[0]), {}, find_gateway(o.library), find_scilab(o.scilab), {}};
+  s.script = script_of(o, s.scenario);
   std::error_code ec;
-  if (!fs::is_regular_file(o.script, ec)) throw OwnError("script not found: " + o.script);
-  Setup s{load_case(o.case_path), find_gateway(o.library), {}, {}};
-  s.scilab = find_program(o.scilab);
-  if (s.scilab.empty())
-    throw OwnError("Scilab not found: " + o.scilab + " (" + kInstallScilab + ", or give --scilab PATH)");
+  if (!fs::is_regular_file(s.script, ec)) throw OwnError("script not found: " + s.script);
   if (o.record) {
     s.record = std::make_unique<std::ofstream>(*o.record, std::ios::trunc);
     if (!*s.record) throw OwnError("cannot write the record file " + *o.record);
@@ -207,7 +153,7 @@ int run(const Options& o, Setup& s) {
     std::cerr << "qmhost: replacing " << channel.id_path() << " left by an ended run (channel " << channel.replaced()
               << ")\n";
   Responder responder(std::move(s.scenario), workdir);
-  ScilabCommand command(s.gateway, s.scilab, o.script, folder.path());
+  ScilabCommand command(s.gateway, s.scilab, s.script, folder.path());
   if (o.verbose)
     std::cerr << "qmhost: channel " << channel.name() << " in " << workdir << "\nqmhost: " << shown(command.argv())
               << "\n";
@@ -230,14 +176,7 @@ int run(const Options& o, Setup& s) {
 
 }  // namespace
 
-int run_command(int argc, char** argv) {
-  Options o;
-  try {
-    o = parse(argc, argv);
-  } catch (const UsageError& e) {
-    std::cerr << "qmhost: " << e.what() << "\n" << kUsage;
-    return kOwnError;
-  }
+int run_command(const Options& o) {
   // Own errors, a bad case file (CaseError) and what the system refused alike.
   try {
     Setup s = set_up(o);

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "host/process.h"
+
 namespace qm::host {
 
 namespace fs = std::filesystem;
@@ -30,6 +32,12 @@ Gateway find_gateway(const std::string& library) {
   throw std::runtime_error("no gateway in " + library +
                            ": neither loader.sce (Scilab 6) nor loader5.sce (Scilab 5) (build the gateway, or give "
                            "--library DIR)");
+}
+
+std::string find_scilab(const std::string& scilab) {
+  std::string found = find_program(scilab);
+  if (found.empty()) throw std::runtime_error("Scilab not found: " + scilab + " (" + kInstallScilab + ", or give --scilab PATH)");
+  return found;
 }
 
 ScilabCommand::ScilabCommand(const Gateway& gateway, const std::string& scilab, const std::string& script,

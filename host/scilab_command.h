@@ -21,6 +21,10 @@ struct Gateway {
 // The gateway of the library folder; std::runtime_error when it holds neither loader, or both.
 Gateway find_gateway(const std::string& library);
 
+// The path of the Scilab program that --scilab names (find_program); std::runtime_error when there
+// is none.
+std::string find_scilab(const std::string& scilab);
+
 // The command that runs the gateway's loader, then the script, and ends Scilab after them, also on
 // an error. Scilab 6 does that with -quit. Scilab 5 knows no -quit (it prints its usage and runs
 // nothing) and stays at its prompt after an error under -e, and Scilab 5.1's exit takes no status:

@@ -76,6 +76,26 @@ TEST(CaseFile, GoodDocumentsMeanWhatTheySay) {
   EXPECT_EQ(c.mailbox, 8192u);
 }
 
+// The script is found from the case file's folder, wherever qmhost is started.
+TEST(CaseFile, TheScriptIsRelativeToTheCaseFile) {
+  struct Row {
+    const char* file;
+    const char* script;
+    const char* path;
+  } table[] = {
+      {"case.json", "unit.sce", "unit.sce"},
+      {"cases/heater/case.json", "heater.sce", "cases/heater/heater.sce"},
+      {"cases/heater/case.json", "../shared/unit.sce", "cases/heater/../shared/unit.sce"},
+      {"/work/cases/case.json", "scripts/unit.sce", "/work/cases/scripts/unit.sce"},
+      {"cases/case.json", "/opt/unit.sce", "/opt/unit.sce"},
+  };
+  for (const Row& row : table) {
+    Case c = parse_case(std::string(R"({"compounds": 1, "script": ")") + row.script + "\"}", row.file);
+    EXPECT_EQ(c.script, std::optional<std::string>(row.path)) << row.file << " " << row.script;
+  }
+  EXPECT_EQ(parse_case(R"({"compounds": 1})", "case.json").script, std::nullopt);
+}
+
 TEST(CaseFile, StrictEntriesAreCheckedAgainstTheReplyLayouts) {
   Case c = parse_case(R"({"compounds": 1, "strict": [
       {"request": 12, "reply": {"name": "U"}},
@@ -96,9 +116,11 @@ TEST(CaseFile, BadDocumentsSayWhereAndWhat) {
       {"[]", "case.json: top level: expected an object {...}, got a list"},
       {"{}", "case.json: top level: missing \"compounds\""},
       {R"({"compounds": 2, "feed": {}})",
-       "case.json: top level: unknown key \"feed\" (expected one of \"unit\", \"compounds\", \"phases\", \"feeds\", "
+       "case.json: top level: unknown key \"feed\" (expected one of \"script\", \"unit\", \"compounds\", \"phases\", \"feeds\", "
        "\"constants\", \"temperature dependent\", \"pressure dependent\", \"single phase\", \"two phase\", \"units\", "
        "\"feed equilibrium\", \"equilibrium\", \"parameters\", \"inject\", \"strict\", \"expect\", \"mailbox\")"},
+      {R"({"compounds": 1, "script": 5})", "case.json: script: expected a text, got a number"},
+      {R"({"compounds": 1, "script": ""})", "case.json: script: expected the path of the script, got an empty text"},
       {R"({"compounds": -1})", "case.json: compounds: expected a list of compound names or a compound count, got a number"},
       {R"({"compounds": ["a", 2]})", "case.json: compounds[1]: expected a text, got a number"},
       {R"({"compounds": 3, "feeds": {"1": {"composition": [0.5, 0.5]}}})",

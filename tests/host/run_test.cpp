@@ -381,7 +381,9 @@ TEST_F(Runs, ItsOwnErrorsAreExplainedBeforeAnythingStarts) {
   write("empty/readme", "no loader here");
   write("both/loader.sce", "");
   write("both/loader5.sce", "");
-  std::string c = path("case.json"), s = path("script.sce"), lib = path("lib");
+  write("named.json", R"({"compounds": 2, "script": "script.sce"})");
+  write("lost.json", R"({"compounds": 2, "script": "lost.sce"})");
+  std::string c = path("case.json"), s = path("script.sce"), lib = path("lib"), named = path("named.json");
   struct Row {
     std::vector<std::string> args;
     std::string err;
@@ -400,15 +402,64 @@ TEST_F(Runs, ItsOwnErrorsAreExplainedBeforeAnythingStarts) {
        "qmhost: Scilab not found: " + path("no-scilab") + " (install scilab-cli, or give --scilab PATH)"},
       {{"run", c, s, "--library", lib, "--timeout", "soon"}, "qmhost: --timeout needs a number of seconds above 0"},
       {{"run", c, s, "--colour"}, "qmhost: unknown option --colour"},
-      {{"run", c}, "qmhost: expected CASE.json and SCRIPT.sce"},
-      {{"serve", c, s}, "qmhost: expected the command \"run\""},
+      {{"run"}, "qmhost: expected CASE.json, and SCRIPT.sce unless the case names its script"},
+      {{"run", c}, "qmhost: " + c + ": no script to run: give SCRIPT.sce after CASE.json, or name it with the case's "
+                   "\"script\" key"},
+      {{"run", c, s, "--junit", path("report.xml")}, "qmhost: --junit is an option of \"test\""},
+      {{"serve", c, s}, "qmhost: expected the command \"run\" or \"test\""},
+      {{"test"}, "qmhost: expected CASES: case files, or folders that hold them"},
+      {{"test", named, "--record", path("record.jsonl")}, "qmhost: --record is an option of \"run\""},
+      {{"test", named, "--quiet"}, "qmhost: --quiet is an option of \"run\""},
+      {{"test", path("nothing")}, "qmhost: " + path("nothing") + ": no such case file or folder"},
+      {{"test", path("empty")}, "qmhost: " + path("empty") + ": no case files (*.json) in this folder"},
+      {{"test", c}, "qmhost: " + c + ": no \"script\" key: qmhost test runs the script that each case names"},
+      {{"test", path("lost.json")}, "qmhost: " + path("lost.json") + ": script not found: " + path("lost.sce")},
+      {{"test", path("bad.json")},
+       "qmhost: " + path("bad.json") + ": compounds: expected a list of compound names or a compound count, got a text"},
+      {{"test", named, "--library", path("empty")}, "qmhost: no gateway in " + path("empty") +
+                                                        ": neither loader.sce (Scilab 6) nor loader5.sce (Scilab 5) "
+                                                        "(build the gateway, or give --library DIR)"},
+      {{"test", named, "--library", lib, "--scilab", path("no-scilab")},
+       "qmhost: Scilab not found: " + path("no-scilab") + " (install scilab-cli, or give --scilab PATH)"},
+      {{"test", named, "--library", lib, "--junit", path("no/folder/report.xml")},
+       "qmhost: cannot write the JUnit file " + path("no/folder/report.xml") + ": no folder " + path("no/folder")},
   };
   for (const Row& row : table) {
     Result r = run(row.args);
     EXPECT_EQ(r.status, 2) << row.err;
     EXPECT_EQ(r.err.rfind(row.err + "\n", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
     EXPECT_TRUE(fs::is_empty(path("tmp")));
   }
+  EXPECT_FALSE(fs::exists(path("report.xml")));
+}
+
+// Every fault of every case is told before any case runs.
+TEST_F(Runs, TheTestCommandNamesEveryCaseThatCannotRun) {
+  write("cases/a/bad.json", R"({"compounds": 2, "script": 7})");
+  write("cases/b/good.json", R"({"compounds": 2, "script": "../../script.sce"})");
+  write("cases/c/unnamed.json", R"({"compounds": 2})");
+  write("script.sce", kShow);
+  Result r = run({"test", path("cases"), "--library", path("lib")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "qmhost: " + path("cases/a/bad.json") + ": script: expected a text, got a number\n" +
+                       "qmhost: " + path("cases/c/unnamed.json") +
+                       ": no \"script\" key: qmhost test runs the script that each case names\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(fs::is_empty(path("tmp")));
+}
+
+// The case's "script", found from the case file's folder, unless the command line names one.
+TEST_F(Runs, ACaseNamesTheScriptThatRunRunsWithoutOne) {
+  write("cases/unit.json", R"({"compounds": 2, "script": "scripts/named.sce"})");
+  write("cases/scripts/named.sce", "mprintf(\"ran=named\\n\");\n");
+  write("given.sce", "mprintf(\"ran=given\\n\");\n");
+  Result named = run({"run", path("cases/unit.json"), "--library", path("lib")});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.value("ran"), "named");
+  Result given = run({"run", path("cases/unit.json"), path("given.sce"), "--library", path("lib")});
+  EXPECT_EQ(given.status, 0) << given.err;
+  EXPECT_EQ(given.value("ran"), "given");
 }
 
 // Refused before anything starts, with the reader's message and exit status 2: no crash, no

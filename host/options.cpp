@@ -1,0 +1,83 @@
+#include "host/options.h"
+
+#include <cstdlib>
+
+#include "host/process.h"
+
+#ifndef QM_DEFAULT_LIBRARY
+#define QM_DEFAULT_LIBRARY "gateway6"
+#endif
+
+namespace qm::host {
+
+const char kUsage[] =
+    "usage: qmhost run CASE.json [SCRIPT.sce] [--workdir DIR] [--scilab PATH] [--library DIR]\n"
+    "                  [--record FILE] [--timeout SECONDS] [--quiet|--verbose]\n"
+    "       qmhost test CASES... [--junit FILE] [--workdir DIR] [--scilab PATH] [--library DIR]\n"
+    "                  [--timeout SECONDS] [--verbose]\n"
+    "       qmhost --help | --version\n"
+    "run: runs a Scilab unit-operation script (SCRIPT.sce, else the case's \"script\") against the\n"
+    "  unit operation described by CASE.json and exits with Scilab's exit status.\n"
+    "test: runs each case against the script that it names, CASES being case files or folders\n"
+    "  (every *.json file in them, at any depth); prints a line per case and the total, exits with\n"
+    "  1 when a case fails; --junit writes the results as JUnit XML.\n"
+    "The case file and the commands: docs/case-file.md.\n";
+
+namespace {
+
+double seconds(const std::string& text) {
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end || !(value > 0)) throw UsageError("--timeout needs a number of seconds above 0");
+  return value;
+}
+
+}  // namespace
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  if (argc < 2 || (std::string(argv[1]) != "run" && std::string(argv[1]) != "test"))
+    throw UsageError("expected the command \"run\" or \"test\"");
+  o.command = argv[1];
+  o.scilab = default_scilab();
+  o.library = QM_DEFAULT_LIBRARY;
+  for (int i = 2; i < argc; ++i) {
+    const int start = i;
+    std::string arg = argv[i];
+    std::optional<std::string> value;  // of --option=value
+    if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+      value = arg.substr(arg.find('=') + 1);
+      arg = arg.substr(0, arg.find('='));
+    }
+    auto next = [&]() -> std::string {
+      if (value) return *value;
+      if (i + 1 >= argc) throw UsageError(arg + " needs a value");
+      return argv[++i];
+    };
+    bool for_run = true;
+    if (arg == "--workdir") o.workdir = next();
+    else if (arg == "--scilab") o.scilab = next();
+    else if (arg == "--library") o.library = next();
+    else if (arg == "--record") o.record = next();
+    else if (arg == "--timeout") o.timeout = seconds(next());
+    else if (arg == "--quiet") o.quiet = true;
+    else if (arg == "--verbose") o.verbose = true, for_run = false;
+    else if (arg == "--junit") o.junit = next(), for_run = false;
+    else if (arg.rfind("--", 0) == 0) throw UsageError("unknown option " + arg);
+    else o.positional.push_back(arg), for_run = false;
+    if (for_run) o.run_options.insert(o.run_options.end(), argv + start, argv + i + 1);
+  }
+  if (o.quiet && o.verbose) throw UsageError("--quiet and --verbose exclude each other");
+  if (o.command == "run") {
+    if (o.positional.empty() || o.positional.size() > 2)
+      throw UsageError("expected CASE.json, and SCRIPT.sce unless the case names its script");
+    if (o.junit) throw UsageError("--junit is an option of \"test\"");
+  } else {
+    if (o.positional.empty()) throw UsageError("expected CASES: case files, or folders that hold them");
+    if (o.record) throw UsageError("--record is an option of \"run\"");
+    if (o.quiet) throw UsageError("--quiet is an option of \"run\"");
+  }
+  return o;
+}
+
+}  // namespace qm::host

@@ -1,0 +1,39 @@
+// The qmhost command line: the command word, the options that `run` and `test` share, and the
+// usage. One parser for both commands, so that an option means the same in each.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qm::host {
+
+struct Options {
+  std::string command;                  // "run" or "test"
+  std::vector<std::string> positional;  // run: CASE.json [SCRIPT.sce]; test: CASES...
+  std::optional<std::string> workdir, record, junit;
+  std::string scilab;
+  std::string library;
+  double timeout = 600;
+  bool quiet = false, verbose = false;
+  // The options that shape a case's run, as given (each with its value): what `test` hands on to
+  // the run of each case.
+  std::vector<std::string> run_options;
+};
+
+// A command line that qmhost cannot take; said with the usage (exit status 2).
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// What `qmhost --help` prints, and a usage error after its message.
+extern const char kUsage[];
+
+// Reads argv after the program's name: the command word, then options and positional arguments
+// in any order. Throws UsageError for an unknown command or option, an option without its value
+// or of the other command, a bad --timeout, --quiet with --verbose, or positional arguments that
+// the command does not take.
+Options parse_options(int argc, char** argv);
+
+}  // namespace qm::host
