@@ -33,9 +33,10 @@ constexpr int kOwnError = 2;
 
 const char kUsage[] =
     "usage: qmhost run CASE.json SCRIPT.sce [--workdir DIR] [--scilab PATH] [--library DIR]\n"
-    "                  [--record FILE] [--timeout SECONDS] [--quiet|--verbose]\n"
+    "                  [--record FILE] [--timeout SECONDS] [--quiet|--verbose] [--lenient]\n"
     "Runs a Scilab unit-operation script against the unit operation described by CASE.json\n"
-    "(see docs/case-file.md) and exits with Scilab's exit status.\n";
+    "(see docs/case-file.md) and exits with Scilab's exit status. A run that leaves a product\n"
+    "unset or sends a number that is not finite fails; --lenient lists these as warnings.\n";
 
 struct Options {
   std::string case_path, script;
@@ -43,7 +44,7 @@ struct Options {
   std::string scilab = default_scilab();
   std::string library = QM_DEFAULT_LIBRARY;
   double timeout = 600;
-  bool quiet = false, verbose = false;
+  bool quiet = false, verbose = false, lenient = false;
 };
 
 struct UsageError : std::runtime_error {
@@ -80,6 +81,7 @@ Options parse(int argc, char** argv) {
     else if (arg == "--timeout") o.timeout = seconds(next());
     else if (arg == "--quiet") o.quiet = true;
     else if (arg == "--verbose") o.verbose = true;
+    else if (arg == "--lenient") o.lenient = true;
     else if (arg.rfind("--", 0) == 0) throw UsageError("unknown option " + arg);
     else positional.push_back(arg);
   }
@@ -206,7 +208,7 @@ int run(const Options& o, Setup& s) {
   if (!channel.replaced().empty())
     std::cerr << "qmhost: replacing " << channel.id_path() << " left by an ended run (channel " << channel.replaced()
               << ")\n";
-  Responder responder(std::move(s.scenario), workdir);
+  Responder responder(std::move(s.scenario), workdir, o.lenient);
   ScilabCommand command(s.gateway, s.scilab, o.script, folder.path());
   if (o.verbose)
     std::cerr << "qmhost: channel " << channel.name() << " in " << workdir << "\nqmhost: " << shown(command.argv())
