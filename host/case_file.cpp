@@ -18,6 +18,7 @@ constexpr std::size_t kSmallestMailbox = 4096;
 // or wait for more than a machine can give.
 constexpr std::size_t kLargestMailbox = std::size_t{256} << 20;
 constexpr std::int32_t kMostCompounds = 10000;
+constexpr std::int32_t kMostProducts = 10000;
 constexpr int kLongestDelay = 86400;  // seconds: a day
 
 // Keys that an object allows; empty: any key.
@@ -527,7 +528,12 @@ void read_unit(const Node& v, const Keys& allows, Case& c) {
   v.object(allows);
   if (v.has("name")) c.name = v["name"].text();
   if (v.has("feeds")) c.feed_count = v["feeds"].integer();
-  if (v.has("products")) c.product_count = v["products"].integer();
+  if (v.has("products")) {
+    // Each product is looked for at the end of the run.
+    c.product_count = v["products"].integer();
+    if (*c.product_count < 0 || *c.product_count > kMostProducts)
+      v["products"].fail("expected a number of products from 0 to " + std::to_string(kMostProducts));
+  }
 }
 
 // Without unit.feeds, the feeds given count ("unit" is read before).

@@ -76,7 +76,10 @@ bool matches(const Match& match, const Request& request) {
 }
 
 Responder::Responder(Case c, std::string workdir, bool lenient)
-    : case_(std::move(c)), workdir_(std::move(workdir)), lenient_(lenient), log_found_(case_.expect.log.size(), false) {}
+    : case_(std::move(c)),
+      workdir_(std::move(workdir)),
+      lenient_(lenient),
+      log_found_(case_.expect.log.size(), false) {}
 
 void Responder::inspect(std::int64_t seq, const Request& request, bool leftover) {
   Findings findings;
@@ -98,7 +101,8 @@ void Responder::inspect(std::int64_t seq, const Request& request, bool leftover)
   }
   for (std::size_t i = 0; i < findings.count; ++i) {
     Severity s = severity(findings.items[i].kind);
-    if (s != Severity::count_sign) add_fault_or_warning(s == Severity::fault) = where + ": " + describe(findings.items[i]);
+    if (s == Severity::count_sign) continue;
+    add_fault_or_warning(s == Severity::fault) = where + ": " + describe(findings.items[i]);
   }
 }
 
@@ -170,7 +174,8 @@ void Responder::finish() {
   // An outlet that the unit operation leaves unset breaks it in a simulator.
   if (case_.product_count)
     for (std::int32_t product = 1; product <= *case_.product_count; ++product)
-      if (!products_.count(product)) add_fault_or_warning(true) = "product " + std::to_string(product) + " was never set";
+      if (!products_.count(product))
+        add_fault_or_warning(true) = "product " + std::to_string(product) + " was never set";
   if (case_.strict && next_expected_ < case_.strict->size()) {
     const Expected& e = (*case_.strict)[next_expected_];
     failures_.push_back("strict mode: " + std::to_string(case_.strict->size() - next_expected_) +

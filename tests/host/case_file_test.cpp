@@ -161,6 +161,10 @@ TEST(CaseFile, BadDocumentsSayWhereAndWhat) {
        "case.json: feeds[\"1\"].x.values: expected a list of 4 numbers (the reals of this shape code), got a list of 2"},
       {R"({"compounds": 2, "unit": {"name": 5}})", "case.json: unit.name: expected a text, got a number"},
       {R"({"compounds": 2, "unit": {"feeds": 1.5}})", "case.json: unit.feeds: expected an integer, got a number"},
+      {R"({"compounds": 2, "unit": {"products": -1}})",
+       "case.json: unit.products: expected a number of products from 0 to 10000"},
+      {R"({"compounds": 2, "unit": {"products": 2147483647}})",
+       "case.json: unit.products: expected a number of products from 0 to 10000"},
       {R"({"compounds": 2, "constants": {"mw": [1, "a"]}})",
        "case.json: constants.mw: expected a list of 2 numbers or 2 texts (one per compound), got a list of 2"},
       {R"({"compounds": 2, "temperature dependent": {"p": {"at": [300, 300], "values": [[1, 2], [3, 4]]}}})",
@@ -274,13 +278,14 @@ TEST(CaseFile, LargeCasesWithinTheBoundsAreRead) {
   for (int i = 0; i < 1000; ++i) strict += (i ? ", " : "") + std::string(R"({"request": 12, "reply": {"name": "U"}})");
   // 64 levels: the top-level object, inject, its entry, fields, then 60 lists.
   const std::string deepest = qmtest::repeat("[", 60) + qmtest::repeat("]", 60);
-  Case c = parse_case(R"({"compounds": [)" + qmtest::names(10000, "c") + R"(], "mailbox": 268435456, "strict": [)" +
+  Case c = parse_case(R"({"compounds": [)" + qmtest::names(10000, "c") + R"(], "mailbox": 268435456, "unit": {"products": 10000}, "strict": [)" +
                           strict + R"(], "parameters": {)" + qmtest::names(200000, "p", "1") +
                           R"(}, "inject": [{"request": 1, "delay": 86400, "fields": {"property name": )" + deepest + "}}]}",
                       "big.json");
   EXPECT_EQ(c.n, 10000);
   EXPECT_EQ(c.compounds.back(), "c9999");
   EXPECT_EQ(c.mailbox, 268435456u);
+  EXPECT_EQ(c.product_count, 10000);
   EXPECT_EQ(c.strict->size(), 1000u);
   ASSERT_EQ(c.parameters.size(), 200000u);
   EXPECT_EQ(c.parameters.at("p199999").real, 1);
