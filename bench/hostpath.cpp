@@ -58,11 +58,12 @@ struct Scenario {
   std::function<bool(qm::Mailbox, int)> request;
 };
 
-// A case with a constant temperature-dependent property of n values and a unit name.
+// A case with a constant temperature-dependent property of n values, a unit name and the product
+// that the product requests set.
 std::string case_text(int n) {
   std::string values;
   for (int i = 0; i < n; ++i) values += (i ? "," : "") + std::to_string(1000 + i) + ".5";
-  return R"({"unit": {"name": "bench"}, "compounds": )" + std::to_string(n) +
+  return R"({"unit": {"name": "bench", "products": 1}, "compounds": )" + std::to_string(n) +
          R"(, "temperature dependent": {"psat": [)" + values + "]}}";
 }
 

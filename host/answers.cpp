@@ -88,12 +88,17 @@ Answer Responder::feed_property(const Request& request) {
   return replied(Reply::of(value->second.reply));
 }
 
+// Without the case's number of products no product number is known to exist.
 Answer Responder::set_product(const Request& request) {
   auto product = request.integer("product number");
-  if (!case_.product_count || (product >= 1 && product <= *case_.product_count)) return Answer{};
+  if (!case_.product_count)
+    return failure("product " + std::to_string(product) + " cannot be set: " + missing_products().text);
+  if (product >= 1 && product <= *case_.product_count) return Answer{};
   return failure("product " + std::to_string(product) + " does not exist: the unit operation has " +
                  std::to_string(*case_.product_count) + " product(s) (" + case_.file + ")");
 }
+
+Answer Responder::missing_products() const { return missing("number of products (\"unit\": {\"products\": ...})"); }
 
 // Reports and log messages only leave something for the summary.
 Answer Responder::acknowledge(const Request&) { return Answer{}; }
@@ -190,7 +195,7 @@ Answer Responder::number_of_feeds(const Request&) {
 }
 
 Answer Responder::number_of_products(const Request&) {
-  if (!case_.product_count) return missing("number of products (\"unit\": {\"products\": ...})");
+  if (!case_.product_count) return missing_products();
   return count_reply(*case_.product_count);
 }
 
@@ -226,7 +231,7 @@ Answer Responder::equilibrium_property(const Request& request) {
 
 void Responder::keep_product(const Request& request) {
   ProductSet& p = products_[request.integer("product number")];
-  p.value = request.real("argument 2");
+  p.amount = request.real("amount");
   Reals composition = request.reals("composition");
   p.composition.resize(composition.count);
   composition.copy_to(p.composition.data());

@@ -19,6 +19,7 @@ constexpr std::size_t kSmallestMailbox = 4096;
 // or wait for more than a machine can give.
 constexpr std::size_t kLargestMailbox = std::size_t{256} << 20;
 constexpr std::int32_t kMostCompounds = 10000;
+constexpr std::int32_t kMostProducts = 10000;
 constexpr int kLongestDelay = 86400;  // seconds: a day
 
 // Keys that an object allows; empty: any key.
@@ -337,8 +338,13 @@ Match match(const Node& v) {
   if (m.code == 0) request.fail("expected a request code from 1 to " + std::to_string(kLastCode) +
                              " or a request name such as \"feed property\"");
   if (v.has("fields")) {
-    v["fields"].object();
-    m.fields = v["fields"].json();
+    // A field that the request does not have would never match: a misspelt or renamed one is a fault.
+    Node fields = v["fields"];
+    Keys names = field_names(m.code);
+    fields.object(names);
+    if (names.empty() && fields.size() > 0)
+      fields.fail("request " + std::to_string(m.code) + " (" + request_name(m.code) + ") has no fields");
+    m.fields = fields.json();
   }
   return m;
 }
@@ -389,13 +395,23 @@ Expected expected(const Node& v, const Keys& allows, std::size_t mailbox) {
   return e;
 }
 
+// The numbers of value: one, or a list of count.
+std::vector<double> expected_values(const Node& value, std::size_t count, const char* what) {
+  if (count == 1 && !value.json().is_array()) return {value.number()};
+  return value.numbers(count, what);
+}
+
+// {"value", "abs", "rel"}, or the bare value, expected exactly.
 ExpectedNumbers expected_numbers(const Node& v, std::size_t count, const char* what) {
-  v.object({"value", "abs", "rel"});
   ExpectedNumbers e;
-  Node value = v["value"];
-  if (count == 1 && !value.json().is_array()) e.values = {value.number()};
-  else e.values = value.numbers(count, what);
-  if (!v.has("abs") && !v.has("rel")) v.fail("give a tolerance: \"abs\", \"rel\" or both");
+  if (!v.json().is_object()) {
+    e.values = expected_values(v, count, what);
+    return e;
+  }
+  v.object({"value", "abs", "rel"});
+  e.values = expected_values(v["value"], count, what);
+  if (!v.has("abs") && !v.has("rel"))
+    v.fail("give a tolerance: \"abs\", \"rel\" or both (or the bare value, to expect it exactly)");
   for (const char* key : {"abs", "rel"}) {
     if (!v.has(key)) continue;
     double t = v[key].number();
@@ -407,10 +423,11 @@ ExpectedNumbers expected_numbers(const Node& v, std::size_t count, const char* w
 
 std::int32_t product_number(const Node& products, const std::string& key, const Case& c) {
   std::int32_t number = number_key(products, key, "product number");
-  if (c.product_count && (number < 1 || number > *c.product_count))
+  if (!c.product_count)
+    products.fail("no product can be set without the number of products (\"unit\": {\"products\": ...})");
+  if (number < 1 || number > *c.product_count)
     products.fail("product " + key + " does not exist: the unit operation has " +
                   std::to_string(*c.product_count) + " product(s)");
-  if (number < 1) products.fail("product " + key + " does not exist: products are numbered from 1");
   return number;
 }
 
@@ -451,6 +468,10 @@ ExpectedParameter expected_parameter(const Node& x, const CaseParameter& p) {
     out.abs = n.abs;
     out.rel = n.rel;
   } else if (p.type == kInteger || p.type == kBoolean || p.type == kText) {
+    if (!x.json().is_object()) {
+      out.value = written_value(x, p.type);
+      return out;
+    }
     x.object({"value"});
     out.value = written_value(x["value"], p.type);
   } else {
@@ -465,6 +486,14 @@ void expected_parameters(const Node& v, Case& c) {
     if (it == c.parameters.end()) x.fail("\"" + name + "\" is not one of the case's \"parameters\"");
     c.expect.parameters[name] = expected_parameter(x, it->second);
   });
+}
+
+void expected_report(const Node& v, Case& c) {
+  v.object({"text", "lines"});
+  if (!v.has("text") && !v.has("lines")) v.fail("expected \"text\", \"lines\" or both");
+  ExpectedReport& r = c.expect.report.emplace();
+  if (v.has("text")) r.text = v["text"].text();
+  if (v.has("lines")) r.lines = v["lines"].texts();
 }
 
 // The readers of the sections, one each. allows: the section's keys from the table below.
@@ -507,7 +536,12 @@ void read_unit(const Node& v, const Keys& allows, Case& c) {
   v.object(allows);
   if (v.has("name")) c.name = v["name"].text();
   if (v.has("feeds")) c.feed_count = v["feeds"].integer();
-  if (v.has("products")) c.product_count = v["products"].integer();
+  if (v.has("products")) {
+    // Each product is looked for at the end of the run.
+    c.product_count = v["products"].integer();
+    if (*c.product_count < 0 || *c.product_count > kMostProducts)
+      v["products"].fail("expected a number of products from 0 to " + std::to_string(kMostProducts));
+  }
 }
 
 // Without unit.feeds, the feeds given count ("unit" is read before).
@@ -583,6 +617,7 @@ void read_expect(const Node& v, const Keys& allows, Case& c) {
   v.object(allows);
   if (v.has("products")) expected_products(v["products"], c);
   if (v.has("parameters")) expected_parameters(v["parameters"], c);
+  if (v.has("report")) expected_report(v["report"], c);
   if (v.has("log")) c.expect.log = v["log"].texts();
   if (v.has("no failed requests")) c.expect.no_failed_requests = v["no failed requests"].boolean();
 }
@@ -619,7 +654,7 @@ const Section kSections[] = {
     {"parameters", read_parameters, {}, kContent},
     {"inject", read_inject, {"request", "fields", "status", "text", "delay", "times"}, kContent},
     {"strict", read_strict, {"request", "fields", "reply", "status", "text"}, kContent},
-    {"expect", read_expect, {"products", "parameters", "log", "no failed requests"}, kContent},
+    {"expect", read_expect, {"products", "parameters", "report", "log", "no failed requests"}, kContent},
     {"mailbox", read_mailbox, {}, kFirst},
 };
 

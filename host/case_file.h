@@ -106,10 +106,17 @@ struct ExpectedParameter {
   double abs = 0, rel = 0;
 };
 
+// The text and the lines of the last report, each when given.
+struct ExpectedReport {
+  std::optional<std::string> text;
+  std::optional<std::vector<std::string>> lines;
+};
+
 // What a run must end with, checked after Scilab ends.
 struct Expectations {
   std::map<std::int32_t, ExpectedProduct> products;
   ByName<ExpectedParameter> parameters;
+  std::optional<ExpectedReport> report;
   std::vector<std::string> log;  // texts that some log message contains
   bool no_failed_requests = false;
 };

@@ -4,7 +4,8 @@
 // as a text). Only what a correct script never sends is such a sign, since it fails the run;
 // what a script may send (a control character in a label, an underflow's subnormal) is at most a
 // warning. Besides those signs, values that no unit operation wants are found here: a non-finite
-// number, a negative amount or pressure, a composition whose sum is far from 1.
+// number (a fault: the simulator cannot use it), a negative amount or pressure, a composition whose
+// sum is far from 1.
 #pragma once
 
 #include <cstddef>
@@ -20,10 +21,11 @@ struct Finding {
     // signs of another compound count: what no script sends
     not_text,        // a text field holds bytes that are not UTF-8
     text_as_number,  // a real field holds what can only be a text's bytes
+    // a fault of the unit operation: what breaks it in a simulator
+    non_finite,
     // warnings, among them the doubtful signs: what a script seldom sends
     control_characters,  // a text field holds control characters, as a number's bytes may
     text_like_number,    // a tiny real field whose bytes are a short text's, as a name's may be
-    non_finite,
     negative_amount,
     negative_pressure,
     composition_sum,
@@ -51,8 +53,17 @@ bool carries_composition(const Request& request);
 // Checks a decoded request (still lying in the mailbox), allocating nothing.
 void check_request(const Request& request, Findings& out);
 
-inline bool count_sign(Finding::Kind kind) {
-  return kind == Finding::Kind::not_text || kind == Finding::Kind::text_as_number;
+// What a finding does to the run: a sign of another compound count fails it; a fault fails it
+// unless the run is lenient, which lists it as a warning; a warning is listed.
+enum class Severity : std::uint8_t { count_sign, fault, warning };
+
+inline Severity severity(Finding::Kind kind) {
+  switch (kind) {
+    case Finding::Kind::not_text:
+    case Finding::Kind::text_as_number: return Severity::count_sign;
+    case Finding::Kind::non_finite: return Severity::fault;
+    default: return Severity::warning;
+  }
 }
 
 // The finding for a person: "'composition' sums to 1.3".

@@ -47,7 +47,7 @@ void product_verdicts(std::int32_t number, const ExpectedProduct& expected, cons
                       std::vector<Verdict>& out) {
   std::string product = "product " + std::to_string(number);
   if (expected.amount)
-    out.push_back(set ? numbers_verdict(product + " amount", {set->value}, *expected.amount)
+    out.push_back(set ? numbers_verdict(product + " amount", {set->amount}, *expected.amount)
                       : missing(product + " amount", "never set"));
   if (expected.composition)
     out.push_back(set ? numbers_verdict(product + " composition", set->composition, *expected.composition)
@@ -70,6 +70,28 @@ Verdict parameter_verdict(const Responder& responder, const std::string& name, c
   return {actual == wanted, what + " = " + actual.dump() + ", expected " + wanted.dump()};
 }
 
+Verdict lines_verdict(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+  for (std::size_t i = 0; i < actual.size() && i < expected.size(); ++i)
+    if (actual[i] != expected[i])
+      return {false, "report line " + std::to_string(i + 1) + " = " + Json(actual[i]).dump() + ", expected " +
+                         Json(expected[i]).dump()};
+  if (actual.size() != expected.size())
+    return {false, "report lines: " + std::to_string(actual.size()) + ", expected " + std::to_string(expected.size())};
+  return {true, "report lines: the " + std::to_string(expected.size()) + " expected"};
+}
+
+// The last report (null when none was set) against its expected text and lines.
+void report_verdicts(const ExpectedReport& expected, const Report* last, std::vector<Verdict>& out) {
+  if (expected.text)
+    out.push_back(last ? Verdict{last->text == *expected.text, "report text = " + Json(last->text).dump() +
+                                                                   ", expected " + Json(*expected.text).dump()}
+                       : missing("report text", "never set"));
+  if (expected.lines)
+    out.push_back(!last         ? missing("report lines", "never set")
+                  : !last->lines ? missing("report lines", "no \"Report.txt\" while the report request was outstanding")
+                                 : lines_verdict(*last->lines, *expected.lines));
+}
+
 Verdict log_verdict(const Responder& responder, const std::string& text, bool found) {
   return {found, "a log message containing " + Json(text).dump() +
                      (found ? "" : ": none of " + std::to_string(responder.log_messages().total()) + " contains it")};
@@ -90,6 +112,7 @@ std::vector<Verdict> check_expectations(const Responder& responder) {
     product_verdicts(number, expected, it == responder.products().end() ? nullptr : &it->second, out);
   }
   for (const auto& [name, expected] : e.parameters) out.push_back(parameter_verdict(responder, name, expected));
+  if (e.report) report_verdicts(*e.report, responder.reports().latest(), out);
   for (std::size_t i = 0; i < e.log.size(); ++i)
     out.push_back(log_verdict(responder, e.log[i], responder.log_found()[i]));
   if (e.no_failed_requests) out.push_back(failed_requests_verdict(responder));

@@ -9,7 +9,7 @@
 namespace qm::host {
 
 // The verdicts: products by number (amount, composition, specifications by name), parameters by
-// name, log texts in the case file's order, failed requests.
+// name, the last report's text and lines, log texts in the case file's order, failed requests.
 std::vector<Verdict> check_expectations(const Responder& responder);
 
 }  // namespace qm::host

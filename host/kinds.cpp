@@ -14,7 +14,7 @@ const RequestKind RequestKinds::table[] = {
     {"getFeedProp", {{"feed number", Read::i32}, {"property name", Read::text}},
      &R::feed_property, nullptr, &layout::shaped},
     {"setProduct",
-     {{"product number", Read::i32}, {"argument 2", Read::real, Sign::amount}, {"composition", Read::composition},
+     {{"product number", Read::i32}, {"amount", Read::real, Sign::amount}, {"composition", Read::composition},
       {"specifications", Read::specifications}},
      &R::set_product, &R::keep_product, &layout::none},
     {"setReport", {{"report text", Read::text}}, &R::acknowledge, &R::keep_report, &layout::none},

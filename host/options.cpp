@@ -12,12 +12,14 @@ namespace qm::host {
 
 const char kUsage[] =
     "usage: qmhost run CASE.json [SCRIPT.sce] [--workdir DIR] [--scilab PATH] [--library DIR]\n"
-    "                  [--record FILE] [--timeout SECONDS] [--quiet|--verbose]\n"
+    "                  [--record FILE] [--timeout SECONDS] [--quiet|--verbose] [--lenient]\n"
     "       qmhost test CASES... [--junit FILE] [--workdir DIR] [--scilab PATH] [--library DIR]\n"
-    "                  [--timeout SECONDS] [--verbose]\n"
+    "                  [--timeout SECONDS] [--verbose] [--lenient]\n"
     "       qmhost --help | --version\n"
     "run: runs a Scilab unit-operation script (SCRIPT.sce, else the case's \"script\") against the\n"
-    "  unit operation described by CASE.json and exits with Scilab's exit status.\n"
+    "  unit operation described by CASE.json and exits with Scilab's exit status; a run that leaves\n"
+    "  a product unset or sends a number that is not finite fails, unless --lenient makes these\n"
+    "  warnings.\n"
     "test: runs each case against the script that it names, CASES being case files or folders\n"
     "  (every *.json file in them, at any depth); prints a line per case and the total, exits with\n"
     "  1 when a case fails; --junit writes the results as JUnit XML.\n"
@@ -61,6 +63,7 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--record") o.record = next();
     else if (arg == "--timeout") o.timeout = seconds(next());
     else if (arg == "--quiet") o.quiet = true;
+    else if (arg == "--lenient") o.lenient = true;
     else if (arg == "--verbose") o.verbose = true, for_run = false;
     else if (arg == "--junit") o.junit = next(), for_run = false;
     else if (arg.rfind("--", 0) == 0) throw UsageError("unknown option " + arg);

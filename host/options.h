@@ -16,7 +16,7 @@ struct Options {
   std::string scilab;
   std::string library;
   double timeout = 600;
-  bool quiet = false, verbose = false;
+  bool quiet = false, verbose = false, lenient = false;
   // The options that shape a case's run, as given (each with its value): what `test` hands on to
   // the run of each case.
   std::vector<std::string> run_options;

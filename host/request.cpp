@@ -157,6 +157,21 @@ bool field_equals(const Request& request, const std::string& name, const Json& v
   return false;
 }
 
+std::vector<const char*> field_names(std::int32_t code) {
+  std::vector<const char*> names;
+  const RequestKind* kind = request_kind(code);
+  for (std::size_t l = 0; kind && l < Request::kMaxFields && kind->fields[l].name; ++l) {
+    if (kind->fields[l].read != Read::specifications) {
+      names.push_back(kind->fields[l].name);
+      continue;
+    }
+    names.insert(names.end(), std::begin(kSpecificationValues), std::end(kSpecificationValues));
+    names.insert(names.end(), std::begin(kSpecificationNames), std::end(kSpecificationNames));
+  }
+  if (code == kReport) names.push_back(kReportLines.data());
+  return names;
+}
+
 const char* function_name(std::int32_t code) {
   const RequestKind* kind = request_kind(code);
   return kind ? kind->function : "?";

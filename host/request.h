@@ -67,6 +67,10 @@ Json fields_json(const Request& request);
 // false when it has no such field. Allocates nothing.
 bool field_equals(const Request& request, const std::string& name, const Json& value);
 
+// The names of the fields that a request of this code has, in record order (a report's lines
+// last); empty for an unknown code.
+std::vector<const char*> field_names(std::int32_t code);
+
 // The Scilab 6 function that sends a request code ("getFeedProp"); "?" for an unknown code.
 const char* function_name(std::int32_t code);
 

@@ -75,8 +75,11 @@ bool matches(const Match& match, const Request& request) {
   return true;
 }
 
-Responder::Responder(Case c, std::string workdir)
-    : case_(std::move(c)), workdir_(std::move(workdir)), log_found_(case_.expect.log.size(), false) {}
+Responder::Responder(Case c, std::string workdir, bool lenient)
+    : case_(std::move(c)),
+      workdir_(std::move(workdir)),
+      lenient_(lenient),
+      log_found_(case_.expect.log.size(), false) {}
 
 void Responder::inspect(std::int64_t seq, const Request& request, bool leftover) {
   Findings findings;
@@ -88,7 +91,7 @@ void Responder::inspect(std::int64_t seq, const Request& request, bool leftover)
     if (leftover) sign = "has bytes after its last field, as if its compositions held more than " +
                                    std::to_string(case_.n) + " values";
     for (std::size_t i = 0; i < findings.count && sign.empty(); ++i)
-      if (count_sign(findings.items[i].kind)) sign = describe(findings.items[i]);
+      if (severity(findings.items[i].kind) == Severity::count_sign) sign = describe(findings.items[i]);
     if (!sign.empty()) {
       mismatch_ = "the script's compound count is not the case's " + std::to_string(case_.n) +
                   " (\"compounds\" in " + case_.file + "): " + where + " " + sign +
@@ -96,8 +99,15 @@ void Responder::inspect(std::int64_t seq, const Request& request, bool leftover)
       failures_.push_back(mismatch_);
     }
   }
-  for (std::size_t i = 0; i < findings.count; ++i)
-    if (!count_sign(findings.items[i].kind)) warnings_.add() = where + ": " + describe(findings.items[i]);
+  for (std::size_t i = 0; i < findings.count; ++i) {
+    Severity s = severity(findings.items[i].kind);
+    if (s == Severity::count_sign) continue;
+    add_fault_or_warning(s == Severity::fault) = where + ": " + describe(findings.items[i]);
+  }
+}
+
+std::string& Responder::add_fault_or_warning(bool fault) {
+  return fault && !lenient_ ? faults_.add() : warnings_.add();
 }
 
 void Responder::failed(std::int64_t seq, std::int32_t code, const std::string& text) {
@@ -161,6 +171,11 @@ Answer Responder::from_strict(const Request& request) {
 }
 
 void Responder::finish() {
+  // An outlet that the unit operation leaves unset breaks it in a simulator.
+  if (case_.product_count)
+    for (std::int32_t product = 1; product <= *case_.product_count; ++product)
+      if (!products_.count(product))
+        add_fault_or_warning(true) = "product " + std::to_string(product) + " was never set";
   if (case_.strict && next_expected_ < case_.strict->size()) {
     const Expected& e = (*case_.strict)[next_expected_];
     failures_.push_back("strict mode: " + std::to_string(case_.strict->size() - next_expected_) +
@@ -171,6 +186,9 @@ void Responder::finish() {
   if (case_.strict && !warnings_.empty())
     failures_.push_back("strict mode: " + std::to_string(warnings_.total()) + " warning(s), the first: " +
                         warnings_.first().front());
+  if (!faults_.empty())
+    failures_.push_back("the unit operation is broken: " + std::to_string(faults_.total()) + " fault(s), the first: " +
+                        faults_.first().front() + " (--lenient makes faults warnings)");
   verdicts_ = check_expectations(*this);
   for (const Verdict& v : verdicts_)
     if (!v.pass) failures_.push_back("expectation failed: " + v.line);

@@ -26,7 +26,7 @@ struct Answer {
 };
 
 struct ProductSet {
-  double value = 0;  // argument 2 of setProduct
+  double amount = 0;
   std::vector<double> composition;
   std::string names[2];
   double values[2] = {0, 0};
@@ -62,8 +62,9 @@ struct Report {
 
 class Responder {
  public:
-  // workdir is Scilab's working directory, where the gateway leaves "Report.txt".
-  Responder(Case c, std::string workdir);
+  // workdir is Scilab's working directory, where the gateway leaves "Report.txt". lenient: faults
+  // of the unit operation (non-finite values, products never set) are warnings, not failures.
+  Responder(Case c, std::string workdir, bool lenient = false);
 
   // The answer to a decoded request, found before anything is written over it. A report request
   // gains the field "report lines".
@@ -74,8 +75,8 @@ class Responder {
   void inspect(std::int64_t seq, const Request& request, bool leftover);
   // Notes request number seq answered with an error (code 0: not understood).
   void failed(std::int64_t seq, std::int32_t code, const std::string& text);
-  // Ends the run: expected requests of strict mode that never came, warnings in strict mode and
-  // expectations that do not hold become failures.
+  // Ends the run: products never set are faults; expected requests of strict mode that never came,
+  // warnings in strict mode, faults and expectations that do not hold become failures.
   void finish();
 
   const Case& scenario() const { return case_; }
@@ -84,6 +85,8 @@ class Responder {
   const Sample<std::string>& log_messages() const { return logs_; }
   const Sample<Report>& reports() const { return reports_; }
   const Sample<FailedRequest>& failed_requests() const { return failed_; }
+  // What breaks the unit operation in a simulator (empty when the run is lenient).
+  const Sample<std::string>& faults() const { return faults_; }
   const Sample<std::string>& warnings() const { return warnings_; }
   // The first sign that the script's compound count is not the case's; empty when none was seen.
   const std::string& count_mismatch() const { return mismatch_; }
@@ -93,7 +96,8 @@ class Responder {
   const std::vector<Verdict>& verdicts() const { return verdicts_; }
   // Parameters written, by name, how often.
   const ByName<int>& parameter_write_counts() const { return write_counts_; }
-  // Strict-mode differences, in order; empty when the run kept to the expected requests.
+  // Why the run fails, in order: another compound count, strict-mode differences, faults,
+  // expectations that do not hold; empty when it passes.
   const std::vector<std::string>& failures() const { return failures_; }
 
  private:
@@ -103,6 +107,7 @@ class Responder {
   Answer from_case(const Request& request);
   Answer from_strict(const Request& request);
   Answer missing(const std::string& what) const;
+  Answer missing_products() const;
   Answer failure(std::string text, std::int32_t status = 1) const;
 
   // One answer from the case's data per request kind (host/answers.cpp).
@@ -124,6 +129,8 @@ class Responder {
   Answer feed_equilibrium(const Request& request);
   Answer equilibrium(const Request& request);
   Answer equilibrium_property(const Request& request);
+  // The place of a fault's description: among the warnings when the run is lenient.
+  std::string& add_fault_or_warning(bool fault);
   // What a request answered with status 0 did, kept for the summary.
   void keep_product(const Request& request);
   void keep_parameter(const Request& request);
@@ -137,7 +144,9 @@ class Responder {
   Sample<std::string> logs_;
   Sample<Report> reports_;
   Sample<FailedRequest> failed_;
+  Sample<std::string> faults_;
   Sample<std::string> warnings_;
+  bool lenient_;
   std::string mismatch_;
   std::vector<bool> log_found_;
   std::vector<Verdict> verdicts_;

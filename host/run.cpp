@@ -152,7 +152,7 @@ int run(const Options& o, Setup& s) {
   if (!channel.replaced().empty())
     std::cerr << "qmhost: replacing " << channel.id_path() << " left by an ended run (channel " << channel.replaced()
               << ")\n";
-  Responder responder(std::move(s.scenario), workdir);
+  Responder responder(std::move(s.scenario), workdir, o.lenient);
   ScilabCommand command(s.gateway, s.scilab, s.script, folder.path());
   if (o.verbose)
     std::cerr << "qmhost: channel " << channel.name() << " in " << workdir << "\nqmhost: " << shown(command.argv())

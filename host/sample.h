@@ -31,6 +31,11 @@ class Sample {
     for (std::size_t i = 0; i < last_.size(); ++i) out.push_back(&last_[(next_ + i) % last_.size()]);
     return out;
   }
+  // The latest item; null when there is none.
+  const T* latest() const {
+    if (!last_.empty()) return &last_[(next_ + last_.size() - 1) % last_.size()];
+    return first_.empty() ? nullptr : &first_.back();
+  }
   // How many between the first and the last are not kept.
   std::size_t left_out() const { return total_ - first_.size() - last_.size(); }
 

@@ -27,7 +27,7 @@ void print_products(std::ostream& out, const Responder& responder) {
   if (responder.products().empty()) out << " none";
   out << "\n";
   for (const auto& [product, p] : responder.products()) {
-    out << "  product " << product << ": value " << number(p.value) << ", composition " << numbers(p.composition)
+    out << "  product " << product << ": amount " << number(p.amount) << ", composition " << numbers(p.composition)
         << ", " << p.names[0] << " = " << number(p.values[0]) << ", " << p.names[1] << " = " << number(p.values[1]);
     if (p.times > 1) out << " (set " << p.times << " times, last shown)";
     out << "\n";
@@ -54,7 +54,8 @@ void print_report(std::ostream& out, const Report& r) {
   for (const std::string& line : *r.lines) out << "    | " << line << "\n";
 }
 
-// What the script wrote, logged and reported, what failed and what looked wrong.
+// What the script wrote, logged and reported, what failed, what breaks the unit operation and what
+// looked wrong.
 void print_samples(std::ostream& out, const Responder& responder) {
   print_sample(out, "Parameters written", responder.parameter_writes(), [&](const ParameterWrite& w) {
     out << "  " << w.name << ": " << (w.before ? dump(parameter_json(*w.before)) : "(not in the case)") << " -> "
@@ -65,7 +66,9 @@ void print_samples(std::ostream& out, const Responder& responder) {
   print_sample(out, "Failed requests", responder.failed_requests(), [&](const FailedRequest& f) {
     out << "  #" << f.seq << " " << (f.code ? function_name(f.code) : "(not understood)") << ": " << f.text << "\n";
   });
-  print_sample(out, "Warnings", responder.warnings(), [&](const std::string& w) { out << "  " << w << "\n"; });
+  auto line = [&](const std::string& text) { out << "  " << text << "\n"; };
+  print_sample(out, "Faults", responder.faults(), line);
+  print_sample(out, "Warnings", responder.warnings(), line);
 }
 
 void print_requests(std::ostream& out, const std::map<std::int32_t, int>& counts) {

@@ -107,6 +107,57 @@ TEST(CaseFile, StrictEntriesAreCheckedAgainstTheReplyLayouts) {
   EXPECT_EQ(c.strict->at(2).status, 3);
 }
 
+// A bare value is expected exactly; with a tolerance it is an object. The report's expectation takes
+// its text, its lines or both.
+TEST(CaseFile, ExpectationsTakeBareValuesExactly) {
+  Case c = parse_case(R"({"compounds": 2, "unit": {"products": 2},
+    "parameters": {"dp": 0.0, "stages": {"type": "integer", "value": 1}, "on": false, "method": "PR"},
+    "expect": {
+      "products": {"1": {"amount": 16, "composition": [0.25, 0.75],
+                         "specifications": {"pressure": 1.8e6, "temperature": {"value": 350, "abs": 0.5}}}},
+      "parameters": {"dp": 5000, "stages": 12, "on": true, "method": "SRK"},
+      "report": {"lines": ["a", "b"]}}})", "e.json");
+  const qm::host::ExpectedProduct& p = c.expect.products.at(1);
+  struct Row {
+    const char* what;
+    const qm::host::ExpectedNumbers& e;
+    std::vector<double> values;
+    double abs, rel;
+  } table[] = {
+      {"amount", *p.amount, {16}, 0, 0},
+      {"composition", *p.composition, {0.25, 0.75}, 0, 0},
+      {"pressure", p.specifications.at("pressure"), {1.8e6}, 0, 0},
+      {"temperature", p.specifications.at("temperature"), {350}, 0.5, 0},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.e.values, row.values);
+    EXPECT_EQ(row.e.abs, row.abs);
+    EXPECT_EQ(row.e.rel, row.rel);
+  }
+  EXPECT_EQ(c.expect.parameters.at("dp").value.real, 5000);
+  EXPECT_EQ(c.expect.parameters.at("dp").abs, 0);
+  EXPECT_EQ(c.expect.parameters.at("stages").value.integer, 12);
+  EXPECT_EQ(c.expect.parameters.at("on").value.integer, 1);
+  EXPECT_EQ(c.expect.parameters.at("method").value.text, "SRK");
+  ASSERT_TRUE(c.expect.report.has_value());
+  EXPECT_FALSE(c.expect.report->text.has_value());
+  EXPECT_EQ(c.expect.report->lines, (std::vector<std::string>{"a", "b"}));
+}
+
+// Injections and strict entries name the fields as the record does, a request's every field alike.
+TEST(CaseFile, FieldsAreThoseOfTheRecord) {
+  Case c = parse_case(R"({"compounds": 1,
+    "inject": [{"request": "set product", "fields": {"amount": 0, "second specification name": "P"}, "status": 1},
+               {"request": 3, "fields": {"report text": "r", "report lines": ["x"]}, "status": 1}],
+    "strict": [{"request": 17, "fields": {"composition": [1], "first specification value": 300, "property name": "h"},
+                "reply": {"value": 1}}]})",
+                      "f.json");
+  EXPECT_EQ(c.inject.at(0).match.fields["amount"], 0);
+  EXPECT_EQ(c.inject.at(1).match.fields["report lines"][0], "x");
+  EXPECT_EQ(c.strict->at(0).match.fields["property name"], "h");
+}
+
 TEST(CaseFile, BadDocumentsSayWhereAndWhat) {
   struct Bad {
     const char* doc;
@@ -132,6 +183,10 @@ TEST(CaseFile, BadDocumentsSayWhereAndWhat) {
        "case.json: feeds[\"1\"].x.values: expected a list of 4 numbers (the reals of this shape code), got a list of 2"},
       {R"({"compounds": 2, "unit": {"name": 5}})", "case.json: unit.name: expected a text, got a number"},
       {R"({"compounds": 2, "unit": {"feeds": 1.5}})", "case.json: unit.feeds: expected an integer, got a number"},
+      {R"({"compounds": 2, "unit": {"products": -1}})",
+       "case.json: unit.products: expected a number of products from 0 to 10000"},
+      {R"({"compounds": 2, "unit": {"products": 2147483647}})",
+       "case.json: unit.products: expected a number of products from 0 to 10000"},
       {R"({"compounds": 2, "constants": {"mw": [1, "a"]}})",
        "case.json: constants.mw: expected a list of 2 numbers or 2 texts (one per compound), got a list of 2"},
       {R"({"compounds": 2, "temperature dependent": {"p": {"at": [300, 300], "values": [[1, 2], [3, 4]]}}})",
@@ -167,24 +222,45 @@ TEST(CaseFile, BadDocumentsSayWhereAndWhat) {
       {R"({"compounds": 1, "strict": [{"request": 12}]})",
        "case.json: strict[0]: not a reply to request 12 (unit-operation name): missing \"name\""},
       {R"({"compounds": 1, "expect": {"product": {}}})",
-       "case.json: expect: unknown key \"product\" (expected one of \"products\", \"parameters\", \"log\", "
-       "\"no failed requests\")"},
+       "case.json: expect: unknown key \"product\" (expected one of \"products\", \"parameters\", \"report\", "
+       "\"log\", \"no failed requests\")"},
       {R"({"compounds": 1, "unit": {"products": 2}, "expect": {"products": {"3": {}}}})",
        "case.json: expect.products: product 3 does not exist: the unit operation has 2 product(s)"},
-      {R"({"compounds": 1, "expect": {"products": {"0": {}}}})",
-       "case.json: expect.products: product 0 does not exist: products are numbered from 1"},
-      {R"({"compounds": 1, "expect": {"products": {"1": {"flow": {}}}}})",
+      {R"({"compounds": 1, "unit": {"products": 2}, "expect": {"products": {"0": {}}}})",
+       "case.json: expect.products: product 0 does not exist: the unit operation has 2 product(s)"},
+      {R"({"compounds": 1, "expect": {"products": {"1": {}}}})",
+       "case.json: expect.products: no product can be set without the number of products (\"unit\": {\"products\": "
+       "...})"},
+      {R"({"compounds": 1, "unit": {"products": 1}, "expect": {"products": {"1": {"flow": {}}}}})",
        "case.json: expect.products[\"1\"]: unknown key \"flow\" (expected one of \"amount\", \"composition\", "
        "\"specifications\")"},
-      {R"({"compounds": 2, "expect": {"products": {"1": {"amount": {"value": 1}}}}})",
-       "case.json: expect.products[\"1\"].amount: give a tolerance: \"abs\", \"rel\" or both"},
-      {R"({"compounds": 2, "expect": {"products": {"1": {"amount": {"value": 1, "rel": -1}}}}})",
+      {R"({"compounds": 2, "unit": {"products": 1}, "expect": {"products": {"1": {"amount": {"value": 1}}}}})",
+       "case.json: expect.products[\"1\"].amount: give a tolerance: \"abs\", \"rel\" or both (or the bare value, to "
+       "expect it exactly)"},
+      {R"({"compounds": 2, "unit": {"products": 1}, "expect": {"products": {"1": {"amount": {"value": 1, "rel": -1}}}}})",
        "case.json: expect.products[\"1\"].amount.rel: expected a tolerance of 0 or more"},
-      {R"({"compounds": 2, "expect": {"products": {"1": {"composition": {"value": [1], "abs": 0}}}}})",
+      {R"({"compounds": 2, "unit": {"products": 1}, "expect": {"products": {"1": {"composition": {"value": [1], "abs": 0}}}}})",
        "case.json: expect.products[\"1\"].composition.value: expected a list of 2 numbers (one per compound), got a "
        "list of 1"},
-      {R"({"compounds": 2, "expect": {"products": {"1": {"specifications": {"T": {"value": "hot", "abs": 1}}}}}})",
+      {R"({"compounds": 2, "unit": {"products": 1}, "expect": {"products": {"1": {"composition": [1]}}}})",
+       "case.json: expect.products[\"1\"].composition: expected a list of 2 numbers (one per compound), got a list of 1"},
+      {R"({"compounds": 2, "unit": {"products": 1}, "expect": {"products": {"1": {"specifications": {"T": {"value": "hot", "abs": 1}}}}}})",
        "case.json: expect.products[\"1\"].specifications.T.value: expected a number, got a text"},
+      {R"({"compounds": 2, "unit": {"products": 1}, "expect": {"products": {"1": {"specifications": {"T": "hot"}}}}})",
+       "case.json: expect.products[\"1\"].specifications.T: expected a number, got a text"},
+      {R"({"compounds": 1, "parameters": {"n": {"type": "integer", "value": 1}}, "expect": {"parameters": {"n": 1.5}}})",
+       "case.json: expect.parameters.n: the parameter is an integer, got a number"},
+      {R"({"compounds": 1, "expect": {"report": {}}})", "case.json: expect.report: expected \"text\", \"lines\" or both"},
+      {R"({"compounds": 1, "expect": {"report": {"text": "r", "lines": "one line"}}})",
+       "case.json: expect.report.lines: expected a list [...], got a text"},
+      {R"({"compounds": 1, "expect": {"report": {"title": "r"}}})",
+       "case.json: expect.report: unknown key \"title\" (expected one of \"text\", \"lines\")"},
+      {R"({"compounds": 1, "inject": [{"request": "set product", "fields": {"argument 2": 1}, "status": 1}]})",
+       "case.json: inject[0].fields: unknown key \"argument 2\" (expected one of \"product number\", \"amount\", "
+       "\"composition\", \"first specification value\", \"second specification value\", \"first specification "
+       "name\", \"second specification name\")"},
+      {R"({"compounds": 1, "strict": [{"request": 12, "fields": {"name": "U"}}]})",
+       "case.json: strict[0].fields: request 12 (unit-operation name) has no fields"},
       {R"({"compounds": 1, "expect": {"parameters": {"x": {"value": 1, "abs": 0}}}})",
        "case.json: expect.parameters.x: \"x\" is not one of the case's \"parameters\""},
       {R"({"compounds": 1, "parameters": {"m": "PR"}, "expect": {"parameters": {"m": {"value": 1}}}})",
@@ -224,18 +300,19 @@ TEST(CaseFile, LargeCasesWithinTheBoundsAreRead) {
   for (int i = 0; i < 1000; ++i) strict += (i ? ", " : "") + std::string(R"({"request": 12, "reply": {"name": "U"}})");
   // 64 levels: the top-level object, inject, its entry, fields, then 60 lists.
   const std::string deepest = qmtest::repeat("[", 60) + qmtest::repeat("]", 60);
-  Case c = parse_case(R"({"compounds": [)" + qmtest::names(10000, "c") + R"(], "mailbox": 268435456, "strict": [)" +
+  Case c = parse_case(R"({"compounds": [)" + qmtest::names(10000, "c") + R"(], "mailbox": 268435456, "unit": {"products": 10000}, "strict": [)" +
                           strict + R"(], "parameters": {)" + qmtest::names(200000, "p", "1") +
-                          R"(}, "inject": [{"request": 1, "delay": 86400, "fields": {"x": )" + deepest + "}}]}",
+                          R"(}, "inject": [{"request": 1, "delay": 86400, "fields": {"property name": )" + deepest + "}}]}",
                       "big.json");
   EXPECT_EQ(c.n, 10000);
   EXPECT_EQ(c.compounds.back(), "c9999");
   EXPECT_EQ(c.mailbox, 268435456u);
+  EXPECT_EQ(c.product_count, 10000);
   EXPECT_EQ(c.strict->size(), 1000u);
   ASSERT_EQ(c.parameters.size(), 200000u);
   EXPECT_EQ(c.parameters.at("p199999").real, 1);
   EXPECT_EQ(c.inject.at(0).delay, 86400);
-  EXPECT_EQ(c.inject.at(0).match.fields.dump(), "{\"x\":" + deepest + "}");
+  EXPECT_EQ(c.inject.at(0).match.fields.dump(), "{\"property name\":" + deepest + "}");
 }
 
 TEST(CaseFile, AMissingFileIsNamed) {

@@ -112,7 +112,7 @@ TEST(Leftover, EveryCompositionRequestShowsAnotherCount) {
       qm::host::check_request(request, found);
       Shows shows = leftover ? sign : nothing;
       for (std::size_t i = 0; i < found.count; ++i) {
-        if (qm::host::count_sign(found.items[i].kind)) shows = sign;
+        if (qm::host::severity(found.items[i].kind) == qm::host::Severity::count_sign) shows = sign;
         else if (shows == nothing && (found.items[i].kind == Kind::text_like_number ||
                                       found.items[i].kind == Kind::control_characters))
           shows = warning;
@@ -194,8 +194,10 @@ TEST(Checks, FieldsReadFromTheWrongPlacesAndValuesToWarnOf) {
       {"a composition holding NaN", product(1, {"T", 350}, {"P", 1e5}), 2, {nan, 1}, {{Kind::non_finite, "composition"}}},
       {"an infinite specification", product(1, {"T", INFINITY}, {"P", 1e5}), 2, {0.5, 0.5},
        {{Kind::non_finite, "first specification value"}}},
+      {"an amount of NaN", product(nan, {"T", 350}, {"P", 1e5}), 2, {0.5, 0.5}, {{Kind::non_finite, "amount"}}},
+      {"an infinite amount", product(INFINITY, {"T", 350}, {"P", 1e5}), 2, {0.5, 0.5}, {{Kind::non_finite, "amount"}}},
       {"a negative amount and pressure", product(-1, {"T", 350}, {"Pressure", -5}), 2, {0.5, 0.5},
-       {{Kind::negative_amount, "argument 2"}, {Kind::negative_pressure, "second specification value"}}},
+       {{Kind::negative_amount, "amount"}, {Kind::negative_pressure, "second specification value"}}},
       {"a composition far from 1", product(1, {"T", 350}, {"P", 1e5}), 2, {0.5, 0.52},
        {{Kind::composition_sum, "composition"}}},
       {"a composition near enough to 1", product(1, {"T", 350}, {"P", 1e5}), 2, {0.5, 0.505}, {}},

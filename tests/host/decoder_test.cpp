@@ -118,7 +118,7 @@ TEST(RequestDecoder, RefusesWhatItCannotRead) {
       {{1, 0}, "the mailbox is too small to hold a request code"},
       {{1, 0, 0, 0, 1, 0, 0, 0, 'a', 'b'},
        "request 1 (feed property): field 'property name' runs past the end of the mailbox (10 bytes)"},
-      {{2, 0, 0, 0, 1, 0, 0, 0}, "request 2 (set product): field 'argument 2' runs past the end of the mailbox (8 bytes)"},
+      {{2, 0, 0, 0, 1, 0, 0, 0}, "request 2 (set product): field 'amount' runs past the end of the mailbox (8 bytes)"},
   };
   for (auto& bad : table) {
     qm::host::Request r;

@@ -33,7 +33,7 @@ TEST_F(Runs, TheMixerExampleMixesTwoFeedsAndReports) {
                   "--record", path("mixer.jsonl"), "--verbose"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   for (const char* line : {"== qmhost summary: Mixer M-101",
-                           "  product 1: value 16, composition [0.65, 0.1375, 0.2125], pressure = 1.8e+06, "
+                           "  product 1: amount 16, composition [0.65, 0.1375, 0.2125], pressure = 1.8e+06, "
                            "enthalpy = -81375\n",
                            "  Mixer M-101: mixed 2 feeds into 16.000 mol/s\n", "  text: Mixer M-101 results\n",
                            "    | Product pressure:    1800000 Pa\n",
@@ -55,8 +55,8 @@ TEST_F(Runs, TheFlashExampleSplitsTheFeedByItsEquilibrium) {
   Result r = run({"run", QM_SOURCE_DIR "/examples/flash/case.json", QM_SOURCE_DIR "/examples/flash/flash.sce",
                   "--verbose"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  for (const char* line : {"  product 1: value 3.5, composition [0.62, 0.38], temperature = 355, pressure = 96325\n",
-                           "  product 2: value 6.5, composition [0.2815, 0.7185], temperature = 355, pressure = 96325\n",
+  for (const char* line : {"  product 1: amount 3.5, composition [0.62, 0.38], temperature = 355, pressure = 96325\n",
+                           "  product 2: amount 6.5, composition [0.2815, 0.7185], temperature = 355, pressure = 96325\n",
                            "  vapour fraction: 0.0 -> 0.35\n",
                            "vapour fraction 0.350 at 355.0 K; Raoult K values 2.061 0.539\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
@@ -66,7 +66,7 @@ TEST_F(Runs, TheFlashExampleSplitsTheFeedByItsEquilibrium) {
 TEST_F(Runs, TheHeaterExampleOfTheReferenceSetsItsProduct) {
   Result r = run({"run", QM_SOURCE_DIR "/examples/heater/case.json", QM_SOURCE_DIR "/examples/heater/heater.sce"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  for (const char* line : {"  product 1: value 10, composition [0.4, 0.6], temperature = 340, pressure = 101325\n",
+  for (const char* line : {"  product 1: amount 10, composition [0.4, 0.6], temperature = 340, pressure = 101325\n",
                            "  Heater E-100: 10.000 mol/s heated to 340.0 K\n", "Expectations: 5 of 5 hold\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }

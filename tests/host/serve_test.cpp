@@ -165,7 +165,7 @@ TEST_F(Served, EveryGoldenRequestIsAnsweredFromTheCase) {
   EXPECT_EQ(qm::host::decode_reply(ch_.mailbox(), qm::kGetParameter, 2), Json({{"value type", 1}, {"value", 5}}));
 
   const auto& product = responder_->products().at(2);
-  EXPECT_EQ(product.value, 6.5);
+  EXPECT_EQ(product.amount, 6.5);
   EXPECT_EQ(product.composition, (std::vector<double>{0.4, 0.6}));
   EXPECT_EQ(product.names[1], "pressure");
   EXPECT_EQ(product.values[1], 96325.0);

@@ -42,8 +42,9 @@ TEST(Strict, ADifferingRequestIsAnsweredWithEachFieldThatDiffers) {
       {R"("request": 1, "fields": {"feed number": 1, "property name": "flow"})",
        [](qm::Mailbox mb) { return qm::request::feed_property(mb, 2, "pressure"); },
        R"('feed number' is 2, expected 1; 'property name' is "pressure", expected "flow")"},
-      {R"("request": 4, "fields": {"parameter name": "tol", "value": 1})",
-       [](qm::Mailbox mb) { return qm::request::get_parameter(mb, "tol"); },
+      // A value type outside the table travels without a value.
+      {R"("request": 5, "fields": {"parameter name": "tol", "value": 1})",
+       [](qm::Mailbox mb) { return qm::request::set_parameter(mb, "tol", qm::ParameterValue{7, 0, 0, {}}); },
        "'value' is not a field of this request"},
       {R"("request": 12)", [](qm::Mailbox mb) { return qm::request::number_of_feeds(mb); },
        "expected unit-operation name (12) {}"},
@@ -69,7 +70,7 @@ TEST(Strict, ADifferingRequestIsAnsweredWithEachFieldThatDiffers) {
 Json kept(const qm::host::Responder& r) {
   Json out = Json::object();
   for (const auto& [number, p] : r.products())
-    out["products"][std::to_string(number)] = {p.value, p.composition, p.names[0], p.values[0], p.names[1], p.values[1],
+    out["products"][std::to_string(number)] = {p.amount, p.composition, p.names[0], p.values[0], p.names[1], p.values[1],
                                                p.times};
   for (const qm::host::ParameterWrite& w : r.parameter_writes().first())
     out["parameter writes"].push_back(

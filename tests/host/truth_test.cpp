@@ -1,6 +1,6 @@
 // What qmhost tells of a run through real Scilab and the real gateway: a script whose compound
-// count is not the case's, requests answered with an error, products never set, warnings, and the
-// case's expectations deciding the exit status.
+// count is not the case's, requests answered with an error, a broken unit operation, warnings, and
+// the case's expectations deciding the exit status.
 #include "run_fixture.h"
 
 #include <regex>
@@ -54,21 +54,92 @@ TEST_F(Runs, AScriptWithAnotherCompoundCountFailsTheRun) {
   }
 }
 
-TEST_F(Runs, FailedRequestsAndProductsNeverSetAreListed) {
-  write("case.json", R"({"compounds": 2, "unit": {"products": 3}, "parameters": {"dp": 0.0}})");
+// Requests answered with an error are listed; they fail no run by themselves.
+TEST_F(Runs, FailedRequestsAreListed) {
+  struct Row {
+    const char* unit;
+    const char* failed;  // the failed requests
+    const char* never;   // the products never set
+  } table[] = {
+      {R"(, "unit": {"products": 3})",
+       "  #3 setProduct: product 4 does not exist: the unit operation has 3 product(s) (CASE)\n",
+       "Products never set: 1, 3\n"},
+      // Without the number of products no product number is known to exist.
+      {"",
+       "  #2 setProduct: product 2 cannot be set: no number of products (\"unit\": {\"products\": ...}) in CASE\n"
+       "  #3 setProduct: product 4 cannot be set: no number of products (\"unit\": {\"products\": ...}) in CASE\n",
+       ""},
+  };
   write("script.sce",
       "qmInit(2, [\"V\"; \"L\"]);\n"
       "try\n  getParameter(\"missing\");\ncatch\nend\n"
-      "setProduct(2, 1, [0.5 0.5], \"T\", 300, \"P\", 1e5);\n"
-      "try\n  setProduct(4, 1, [0.5 0.5], \"T\", 300, \"P\", 1e5);\ncatch\nend\n");
-  Result r = run({"run", path("case.json"), path("script.sce")});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_TRUE(has(r.out, "Products never set: 1, 3\n")) << r.out;
-  EXPECT_TRUE(has(r.out, "Failed requests:\n"
-                         "  #1 getParameter: no parameter 'missing' in " + path("case.json") + "\n"
-                         "  #3 setProduct: product 4 does not exist: the unit operation has 3 product(s) (" +
-                         path("case.json") + ")\n"))
-      << r.out;
+      "for product = [2 4]\n"
+      "  try\n    setProduct(product, 1, [0.5 0.5], \"T\", 300, \"P\", 1e5);\n  catch\n  end\n"
+      "end\n");
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.unit);
+    write("case.json", std::string(R"({"compounds": 2, "parameters": {"dp": 0.0})") + row.unit + "}");
+    // --lenient: products 1 and 3 stay unset.
+    Result r = run({"run", path("case.json"), path("script.sce"), "--lenient"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(has(r.out, "Products never set"), *row.never != 0) << r.out;
+    if (*row.never) EXPECT_TRUE(has(r.out, row.never)) << r.out;
+    EXPECT_TRUE(has(r.out, "Failed requests:\n"
+                           "  #1 getParameter: no parameter 'missing' in " + path("case.json") + "\n" +
+                           std::regex_replace(row.failed, std::regex("CASE"), path("case.json"))))
+        << r.out;
+  }
+}
+
+// A unit operation that leaves a product unset or sends a number that is not finite is broken in a
+// simulator: the run fails, with the fault in the summary and on stderr; --lenient lists the faults
+// as warnings and the run passes.
+TEST_F(Runs, ABrokenUnitOperationFailsTheRunUnlessLenient) {
+  write("case.json", R"({"compounds": 2, "unit": {"products": 2}})");
+  const std::string set2 = "setProduct(2, 0, [0 0], \"T\", 300, \"P\", 1e5);\n";
+  struct Row {
+    const char* script;  // after qmInit
+    const char* fault;   // empty: none
+  } table[] = {
+      {"setProduct(1, 16, [0.25 0.75], \"T\", 300, \"P\", 1e5);\n", "product 2 was never set"},
+      {"setProduct(1, %inf, [0.25 0.75], \"T\", 300, \"P\", 1e5);\n",
+       "request #1 (setProduct): 'amount' holds inf"},
+      {"setProduct(1, %nan, [0.25 0.75], \"T\", 300, \"P\", 1e5);\n",
+       "request #1 (setProduct): 'amount' holds nan"},
+      {"setProduct(1, 16, [%nan 0.75], \"T\", 300, \"P\", 1e5);\n",
+       "request #1 (setProduct): 'composition' holds nan"},
+      {"setProduct(1, 16, [0.25 0.75], \"T\", %inf, \"P\", 1e5);\n",
+       "request #1 (setProduct): 'first specification value' holds inf"},
+      {"setProduct(1, 16, [0.25 0.75], \"T\", 300, \"P\", -%inf);\n",
+       "request #1 (setProduct): 'second specification value' holds -inf"},
+      {"setProduct(1, 16, [0.25 0.75], \"T\", 300, \"P\", 1e5);\n", ""},
+  };
+  for (const Row& row : table) {
+    // Every product is set but in the first row.
+    std::string script = std::string("qmInit(2, [\"V\"; \"L\"]);\n") + row.script;
+    if (!has(row.fault, "never set")) script += set2;
+    write("script.sce", script);
+    for (bool lenient : {false, true}) {
+      SCOPED_TRACE(std::string(row.script) + (lenient ? " --lenient" : ""));
+      std::vector<std::string> args{"run", path("case.json"), path("script.sce")};
+      if (lenient) args.push_back("--lenient");
+      Result r = run(args);
+      const bool fails = *row.fault && !lenient;
+      EXPECT_EQ(r.status, fails ? 1 : 0) << r.out << r.err;
+      const std::string listed = std::string("  ") + row.fault + "\n";
+      if (!*row.fault) {
+        EXPECT_TRUE(has(r.out, "Faults: none\nWarnings: none\n")) << r.out;
+      } else if (lenient) {
+        EXPECT_TRUE(has(r.out, "Faults: none\nWarnings:\n" + listed)) << r.out;
+      } else {
+        EXPECT_TRUE(has(r.out, "Faults:\n" + listed + "Warnings:")) << r.out;
+      }
+      EXPECT_EQ(has(r.err, std::string("qmhost: the unit operation is broken: 1 fault(s), the first: ") + row.fault +
+                               " (--lenient makes faults warnings)\n"),
+                fails)
+          << r.err;
+    }
+  }
 }
 
 TEST_F(Runs, ExpectationsDecideTheExitStatus) {
@@ -77,7 +148,10 @@ TEST_F(Runs, ExpectationsDecideTheExitStatus) {
         "setProduct(1, 16, [0.25 0.75], \"temperature\", 350, \"pressure\", 1.8e6);\n"
         "setParameter(\"dp\", 5000);\n"
         "logMessage(\"converged after 7 iterations\");\n"
+        "setReport(\"draft\", \"nothing yet\");\n"
+        "setReport(\"Mixer M-101\", [\"outlet 16 mol/s\"; \"\"; \"duty 0 W\"]);\n"
         "try\n  getFeedProp(1, \"flow\");\ncatch\nend\n");
+  // Product 2 stays unset for its "never set" verdict: --lenient lets the expectations alone decide.
   const std::string base = R"({"compounds": 2, "unit": {"products": 2}, "parameters": {"dp": 0.0, "method": "PR"},
                                "expect": )";
   struct Row {
@@ -104,26 +178,49 @@ TEST_F(Runs, ExpectationsDecideTheExitStatus) {
        1,
        {"Expectations: 0 of 3 hold\n", "  FAIL: parameter 'method': never written\n",
         "  FAIL: a log message containing \"diverged\": none of 1 contains it\n", "  FAIL: no failed requests: 1 failed\n"}},
+      // Bare values are expected exactly.
+      {R"({"products": {"1": {"amount": 16, "composition": [0.25, 0.75], "specifications": {"pressure": 1.8e6, "temperature": 350}}},
+           "parameters": {"dp": 5000}})",
+       0,
+       {"Expectations: 5 of 5 hold\n", "  pass: product 1 amount = 16, expected 16 ±0\n",
+        "  pass: product 1 pressure = 1800000, expected 1800000 ±0\n",
+        "  pass: product 1 temperature = 350, expected 350 ±0\n"}},
+      {R"({"products": {"1": {"specifications": {"pressure": 1800000.001}}}})",
+       1,
+       {"  FAIL: product 1 pressure = 1800000, expected 1800000.001 ±0\n"}},
+      // The last report counts, its text and its lines as the gateway wrote them to "Report.txt".
+      {R"({"report": {"text": "Mixer M-101", "lines": ["outlet 16 mol/s", "", "duty 0 W"]}})",
+       0,
+       {"Expectations: 2 of 2 hold\n", "  pass: report text = \"Mixer M-101\", expected \"Mixer M-101\"\n",
+        "  pass: report lines: the 3 expected\n"}},
+      {R"({"report": {"text": "draft", "lines": ["outlet 16 mol/s", "duty 0 W", ""]}})",
+       1,
+       {"Expectations: 0 of 2 hold\n", "  FAIL: report text = \"Mixer M-101\", expected \"draft\"\n",
+        "  FAIL: report line 2 = \"\", expected \"duty 0 W\"\n"}},
+      {R"({"report": {"lines": ["outlet 16 mol/s", "", "duty 0 W", "efficiency 1"]}})",
+       1,
+       {"  FAIL: report lines: 3, expected 4\n"}},
   };
   for (const Row& row : table) {
     SCOPED_TRACE(row.expect);
     write("case.json", base + row.expect + "}");
-    Result r = run({"run", path("case.json"), path("script.sce")});
+    Result r = run({"run", path("case.json"), path("script.sce"), "--lenient"});
     EXPECT_EQ(r.status, row.status) << r.out << r.err;
     for (const std::string& line : row.lines) EXPECT_TRUE(has(r.out, line)) << line << r.out;
     EXPECT_EQ(has(r.err, "qmhost: expectation failed: "), row.status != 0) << r.err;
   }
 }
 
+// Warnings are what a script seldom sends but a unit operation survives: they fail only a strict run.
 TEST_F(Runs, WarningsFailTheRunOnlyInStrictMode) {
   write("script.sce",
         "qmInit(2, [\"V\"; \"L\"]);\n"
-        "setProduct(1, -2, [%nan 0.5], \"Pressure\", -1e5, \"T\", 300);\n"
+        "setProduct(1, -2, [0.5 0.5], \"Pressure\", -1e5, \"T\", 300);\n"
         "setProduct(1, 2, [0.5 0.7], \"T\", 300, \"P\", 1e5);\n");
   const char* warnings =
+      "Faults: none\n"
       "Warnings:\n"
-      "  request #1 (setProduct): 'composition' holds nan\n"
-      "  request #1 (setProduct): 'argument 2' is a negative amount, -2\n"
+      "  request #1 (setProduct): 'amount' is a negative amount, -2\n"
       "  request #1 (setProduct): 'first specification value' is a negative pressure, -100000\n"
       "  request #2 (setProduct): 'composition' sums to 1.2, not 1\n";
   struct Row {
@@ -132,11 +229,12 @@ TEST_F(Runs, WarningsFailTheRunOnlyInStrictMode) {
   } table[] = {{"", 0}, {R"(, "strict": [{"request": 2}, {"request": "set product"}])", 1}};
   for (const Row& row : table) {
     SCOPED_TRACE(row.strict);
-    write("case.json", std::string(R"({"compounds": 2)") + row.strict + "}");
+    write("case.json", std::string(R"({"compounds": 2, "unit": {"products": 1})") + row.strict + "}");
     Result r = run({"run", path("case.json"), path("script.sce")});
     EXPECT_EQ(r.status, row.status) << r.out << r.err;
     EXPECT_TRUE(has(r.out, warnings)) << r.out;
-    EXPECT_EQ(has(r.err, "qmhost: strict mode: 4 warning(s), the first: request #1 (setProduct): 'composition' holds nan\n"),
+    EXPECT_EQ(has(r.err, "qmhost: strict mode: 3 warning(s), the first: request #1 (setProduct): 'amount' is a "
+                         "negative amount, -2\n"),
               row.status != 0)
         << r.err;
   }

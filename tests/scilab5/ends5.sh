@@ -3,7 +3,8 @@
 # prompt: a script that runs ends with 0; one that raises an error with 1, its message shown; one
 # that calls exit itself ends as it asked. Scilab's input is a pipe that stays open, so a Scilab left
 # at its prompt would wait there until --timeout (then qmhost's status is 2). A Scilab 5 knows no
-# -quit: given it, the launcher prints its usage and runs nothing.
+# -quit: given it, the launcher prints its usage and runs nothing. The scripts set no product: the
+# runs are lenient, so that only the script's end decides the status.
 # Usage: ends5.sh QMHOST SCILAB5 LIBRARY5 CASE.json WORKDIR
 set -uo pipefail
 qmhost=$1 scilab5=$2 library5=$3 case=$4 work=$5
@@ -18,7 +19,7 @@ failures=0
 run() {
   printf '%s\n' "$3" >"$work/$1.sce"
   "$qmhost" run "$case" "$work/$1.sce" --scilab "$scilab5" --library "$library5" --workdir "$work/$1" \
-    --timeout 120 <&3 >"$work/$1.out" 2>&1
+    --timeout 120 --lenient <&3 >"$work/$1.out" 2>&1
   local status=$?
   if [[ $status -ne $2 ]] || ! grep -qF -- "$4" "$work/$1.out"; then
     echo "FAIL: $1: status $status (expected $2), output:"

@@ -51,7 +51,7 @@ inline const std::vector<GoldenRequest>& golden_requests() {
       {"set product", qm::kSetProduct,
        [](qm::Mailbox mb) { return set_product(mb, 2, 6.5, first, t, {"pressure", 96325}); },
        Build().i32(2).i32(2).real(6.5).reals({0.4, 0.6}).real(350).real(96325).text("temperature").text("pressure"),
-       R"({"product number": 2, "argument 2": 6.5, "composition": [0.4, 0.6], "first specification value": 350.0,
+       R"({"product number": 2, "amount": 6.5, "composition": [0.4, 0.6], "first specification value": 350.0,
            "second specification value": 96325.0, "first specification name": "temperature",
            "second specification name": "pressure"})"},
 

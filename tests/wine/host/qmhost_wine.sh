@@ -15,7 +15,8 @@ win() { echo "Z:${1//\//\\}"; }
 # The value of NAME= in the output of the last run.
 value() { grep -a "^$1=" "$work/out" | head -1 | cut -d= -f2- | tr -d '\r'; }
 # Runs qmhost.exe with the given script lines and options (in a console of its own when in_console
-# is set); status in $status, output in out/err.
+# is set); status in $status, output in out/err. The stand-in sets no product: the runs are lenient,
+# so that the product that the case gives does not fail them.
 qmhost() {
   local script=$1
   shift
@@ -23,7 +24,7 @@ qmhost() {
   local program=("$qmhost")
   [[ -n ${in_console:-} ]] && program=("$standins/scilab.exe" console "$(win "$qmhost")")
   timeout -k 5 60 wine "${program[@]}" run "$(win "$work/case.json")" "$(win "$work/script.sce")" \
-    --scilab "$(win "$standins/scilab.exe")" --library "$(win "$work/lib")" "$@" >"$work/out" 2>"$work/err"
+    --scilab "$(win "$standins/scilab.exe")" --library "$(win "$work/lib")" --lenient "$@" >"$work/out" 2>"$work/err"
   status=$?
   echo "--- qmhost $* -> $status"; cat "$work/out" "$work/err"
 }
@@ -83,7 +84,7 @@ case $what in
     done
     printf '%s\n' show getUnitOperationName >"$work/script.sce"
     timeout -k 5 60 wine "$qmhost" run "$(win "$work/case.json")" "$(win "$work/script.sce")" \
-      --library "$(win "$work/lib")" >"$work/out" 2>"$work/err"
+      --library "$(win "$work/lib")" --lenient >"$work/out" 2>"$work/err"
     status=$?
     cat "$work/out" "$work/err"
     rm -rf "${installs[@]}"
