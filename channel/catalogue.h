@@ -36,6 +36,19 @@ constexpr std::int32_t kLastCode = kLogMessage;
 // Name of a request code for people ("feed property"), or "unknown".
 const char* request_name(std::int32_t code);
 
+// Whether a request of this code carries a per-compound block whatever the host answers: a
+// composition in the request, or N values in every reply. N is the compound count that the
+// script gives and that never travels, so while it is 0 such a request can only be answered
+// wrongly: the gateways refuse it before anything is written. A feed property's reply carries one
+// for some properties only (per_compound(Block) tells, once the reply is there).
+constexpr bool per_compound(std::int32_t code) {
+  constexpr std::uint32_t codes = 1u << kSetProduct | 1u << kCompoundConstant | 1u << kTDependentProperty |
+                                  1u << kPDependentProperty | 1u << kSinglePhaseProperty |
+                                  1u << kTwoPhaseProperty | 1u << kFeedEquilibrium | 1u << kEquilibrium |
+                                  1u << kEquilibriumProperty;
+  return code >= 1 && code <= kLastCode && (codes >> code & 1u) != 0;
+}
+
 // Value types shared by the get- and set-parameter requests.
 enum ValueType : std::int32_t { kReal = 0, kInteger = 1, kBoolean = 2, kText = 3 };
 
@@ -103,6 +116,8 @@ enum class Block { scalar, vector, matrix };
 
 // The block a shape code stands for: 0 one real, 2 or more N x N, any other N reals.
 Block block_of(std::int32_t shape);
+// Whether a block is sized by N.
+constexpr bool per_compound(Block block) { return block != Block::scalar; }
 // How many reals a block holds for N compounds.
 std::uint64_t block_size(Block block, std::int32_t n);
 

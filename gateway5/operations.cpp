@@ -17,15 +17,25 @@ constexpr std::size_t kLongestTextValue = 512;
 Mailbox mailbox() { return channel().mailbox(); }
 std::int32_t compounds() { return state().compounds; }
 
-// Every operation that talks to the host starts here: an unusable channel is reported instead,
-// and a reply still owed to a cancelled request is waited for and dropped before anything is
-// written (a Cancel there is reported and nothing is written).
-bool usable() {
+// A per-compound block cannot be sized while the compound count is 0. Scripts set the count with
+// qmInit (the script-side function) or the entry qmSetNumComps itself: the message names both.
+bool compounds_known(bool per_compound) {
+  if (!per_compound || compounds() != 0) return true;
+  raise("the number of compounds is not set; call qmInit or qmSetNumComps first");
+  return false;
+}
+
+// Every operation that talks to the host starts here, with the code of its request: an unusable
+// channel is reported instead, so is a request with a per-compound block while the compound
+// count is 0, and a reply still owed to a cancelled request is waited for and dropped before
+// anything is written (a Cancel there is reported and nothing is written).
+bool usable(Code request) {
   Channel& ch = channel();
   if (!ch.init_error.empty()) {
     raise(ch.init_error);
     return false;
   }
+  if (!compounds_known(per_compound(request))) return false;
   if (settle(ch)) return true;
   raise(ch.call_error);
   return false;
@@ -125,19 +135,21 @@ void next_string(TextOut out) {
 }
 
 void feed_property(int feed, const char* property, MatrixOut out) {
-  if (!usable() || !exchange(request::feed_property(mailbox(), feed, property))) return;
+  if (!usable(kFeedProperty) || !exchange(request::feed_property(mailbox(), feed, property))) return;
   Shaped reply;
-  if (decoded(reply::shaped(mailbox(), compounds(), reply), kInvalidReply))
+  // Only the reply tells whether the property has a value per compound.
+  if (decoded(reply::shaped(mailbox(), compounds(), reply), kInvalidReply) &&
+      compounds_known(per_compound(reply.block)))
     hand_block(reply.block, reply.values, false, out);
 }
 
 void set_product(int product, double value, RealSpan composition, Specification first, Specification second) {
-  if (!usable() || !counted(composition, "invalid number of values for mole fraction")) return;
+  if (!usable(kSetProduct) || !counted(composition, "invalid number of values for mole fraction")) return;
   exchange(request::set_product(mailbox(), product, value, composition, first, second));
 }
 
 void report(const char* text) {
-  if (usable()) exchange(request::report(mailbox(), text));
+  if (usable(kReport)) exchange(request::report(mailbox(), text));
 }
 
 void get_parameter(const char* name, int* type, int* integer, double* real, TextOut text) {
@@ -146,7 +158,7 @@ void get_parameter(const char* name, int* type, int* integer, double* real, Text
   *real = 0;
   *text.chars = "";
   *text.length = 0;
-  if (!usable() || !exchange(request::get_parameter(mailbox(), name))) return;
+  if (!usable(kGetParameter) || !exchange(request::get_parameter(mailbox(), name))) return;
   Parameter reply;
   if (!decoded(reply::parameter(mailbox(), reply), "Internal error: unexpected return data type")) return;
   *type = reply.type;
@@ -159,7 +171,7 @@ void get_parameter(const char* name, int* type, int* integer, double* real, Text
 }
 
 void set_parameter(const char* name, int type, int integer, double real, const char* text) {
-  if (!usable()) return;
+  if (!usable(kSetParameter)) return;
   ParameterValue value{type, real, integer, {}};
   if (type == kText) {
     value.text = text;
@@ -176,7 +188,7 @@ void compound_constant(const char* name, int* kind, int* row_length, const void*
   *row_length = 0;
   *numbers = nullptr;
   *strings = 0;
-  if (!usable() || !exchange(request::compound_constant(mailbox(), name))) return;
+  if (!usable(kCompoundConstant) || !exchange(request::compound_constant(mailbox(), name))) return;
   Constant reply;
   if (!decoded(reply::constant(mailbox(), compounds(), reply), kInvalidReply)) return;
   *kind = reply.kind;
@@ -193,20 +205,21 @@ void compound_constant(const char* name, int* kind, int* row_length, const void*
 }
 
 void t_dependent_property(const char* property, double temperature, MatrixOut out) {
-  if (!usable() || !exchange(request::t_dependent_property(mailbox(), property, temperature))) return;
+  if (!usable(kTDependentProperty) || !exchange(request::t_dependent_property(mailbox(), property, temperature)))
+    return;
   Reals reply;
   if (decoded(reply::reals(mailbox(), compounds(), reply), kInvalidReply)) hand_reals(reply, out);
 }
 
 void p_dependent_property(const char* property, double pressure, MatrixOut out) {
-  if (!usable() || !exchange(request::p_dependent_property(mailbox(), property, pressure))) return;
+  if (!usable(kPDependentProperty) || !exchange(request::p_dependent_property(mailbox(), property, pressure))) return;
   Reals reply;
   if (decoded(reply::reals(mailbox(), compounds(), reply), kInvalidReply)) hand_reals(reply, out);
 }
 
 void single_phase_property(const char* property, const char* phase, double a, double b, RealSpan composition,
                            MatrixOut out) {
-  if (!usable() || !counted(composition, "invalid number of values for mole fraction")) return;
+  if (!usable(kSinglePhaseProperty) || !counted(composition, "invalid number of values for mole fraction")) return;
   if (!exchange(request::single_phase_property(mailbox(), property, phase, a, b, composition))) return;
   Shaped reply;
   if (decoded(reply::shaped(mailbox(), compounds(), reply), kInvalidReply))
@@ -218,7 +231,7 @@ void two_phase_property(const char* property, const char* phase1, const char* ph
   *second.rows = -1;
   *second.cols = -1;
   *second.data = nullptr;
-  if (!usable() || !counted(composition1, "invalid number of values for mole fraction 1") ||
+  if (!usable(kTwoPhaseProperty) || !counted(composition1, "invalid number of values for mole fraction 1") ||
       !counted(composition2, "invalid number of values for mole fraction 2"))
     return;
   if (!exchange(request::two_phase_property(mailbox(), property, phase1, phase2, a, b, composition1, composition2)))
@@ -230,41 +243,41 @@ void two_phase_property(const char* property, const char* phase1, const char* ph
 }
 
 void unit_of_measure(const char* property, TextOut out) {
-  if (!usable() || !exchange(request::unit_of_measure(mailbox(), property))) return;
+  if (!usable(kUnitOfMeasure) || !exchange(request::unit_of_measure(mailbox(), property))) return;
   std::string_view reply;
   if (decoded(reply::text(mailbox(), reply), kInvalidReply)) hand_text(reply, out);
 }
 
 void unit_operation_name(TextOut out) {
-  if (!usable() || !exchange(request::unit_operation_name(mailbox()))) return;
+  if (!usable(kUnitOperationName) || !exchange(request::unit_operation_name(mailbox()))) return;
   std::string_view reply;
   if (decoded(reply::text(mailbox(), reply), kInvalidReply)) hand_text(reply, out);
 }
 
 void number_of_feeds(int* count) {
-  if (!usable() || !exchange(request::number_of_feeds(mailbox()))) return;
+  if (!usable(kNumberOfFeeds) || !exchange(request::number_of_feeds(mailbox()))) return;
   std::int32_t reply = 0;
   if (decoded(reply::count(mailbox(), reply), kInvalidReply)) *count = reply;
 }
 
 void number_of_products(int* count) {
-  if (!usable() || !exchange(request::number_of_products(mailbox()))) return;
+  if (!usable(kNumberOfProducts) || !exchange(request::number_of_products(mailbox()))) return;
   std::int32_t reply = 0;
   if (decoded(reply::count(mailbox(), reply), kInvalidReply)) *count = reply;
 }
 
 void feed_equilibrium(int feed, EquilibriumOut out) {
-  if (usable() && exchange(request::feed_equilibrium(mailbox(), feed))) hand_equilibrium(out);
+  if (usable(kFeedEquilibrium) && exchange(request::feed_equilibrium(mailbox(), feed))) hand_equilibrium(out);
 }
 
 void equilibrium(RealSpan composition, Specification first, Specification second, EquilibriumOut out) {
-  if (!usable() || !counted(composition, "invalid number of values for mole fractions")) return;
+  if (!usable(kEquilibrium) || !counted(composition, "invalid number of values for mole fractions")) return;
   if (exchange(request::equilibrium(mailbox(), composition, first, second))) hand_equilibrium(out);
 }
 
 void equilibrium_property(const char* property, RealSpan composition, Specification first, Specification second,
                           double* value) {
-  if (!usable() || !counted(composition, "invalid number of values for mole fractions")) return;
+  if (!usable(kEquilibriumProperty) || !counted(composition, "invalid number of values for mole fractions")) return;
   if (!exchange(request::equilibrium_property(mailbox(), property, composition, first, second))) return;
   double reply = 0;
   if (decoded(reply::real(mailbox(), reply), kInvalidReply)) *value = reply;
@@ -272,7 +285,7 @@ void equilibrium_property(const char* property, RealSpan composition, Specificat
 
 #ifdef QM_SCILAB5_LOG_MESSAGE
 void log_message(const char* text) {
-  if (usable()) exchange(request::log_message(mailbox(), text, LogBound::scilab5));
+  if (usable(kLogMessage)) exchange(request::log_message(mailbox(), text, LogBound::scilab5));
 }
 #endif
 

@@ -8,14 +8,21 @@ bool api_failed(SciErr err) {
   return true;
 }
 
-bool host_ready(const Call& c) {
+bool host_ready(const Call& c, bool per_compound) {
   Channel& ch = channel();
   if (!ch.init_error.empty()) {
     Scierror(999, "%s: %s\n", c.name, ch.init_error.c_str());
     return false;
   }
+  if (!compounds_known(c, per_compound)) return false;
   if (settle(ch)) return true;
   Scierror(999, "%s\n", ch.call_error.c_str());
+  return false;
+}
+
+bool compounds_known(const Call& c, bool per_compound) {
+  if (!per_compound || compounds() != 0) return true;
+  Scierror(999, "%s: the number of compounds is not set; call qmInit first\n", c.name);
   return false;
 }
 

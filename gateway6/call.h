@@ -26,9 +26,14 @@ inline Mailbox mailbox() { return channel().mailbox(); }
 inline std::int32_t compounds() { return state().compound_count; }
 
 // Before a function that talks to the host reads its arguments: the channel must be usable (else
-// its initialisation error is reported) and settled (a reply still owed to a cancelled request is
-// waited for and dropped; a Cancel there is reported and nothing is written).
-bool host_ready(const Call& c);
+// its initialisation error is reported), the compound count set when the request carries a
+// per-compound block (per_compound), and the channel settled (a reply still owed to a cancelled
+// request is waited for and dropped; a Cancel there is reported and nothing is written).
+bool host_ready(const Call& c, bool per_compound);
+
+// "%s: the number of compounds is not set; call qmInit first\n" for a per-compound block while the
+// compound count is 0: qmInit has not run, and no block can be sized.
+bool compounds_known(const Call& c, bool per_compound);
 
 // Runs the transaction for a request the catalogue has just laid out (fits is the writer's
 // result). A request that does not fit is refused before anything is signalled.

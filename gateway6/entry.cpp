@@ -19,18 +19,21 @@ namespace {
 
 using Body = void (*)(const Call&);
 
-// Whether a function talks to the host, and so must not run on a channel that is not usable.
-enum Host { host, no_host };
 // Output range 0..0 stands for "checked after the reply" (getTwoPhaseProperty).
 constexpr int kByReply = 0;
+// The request code of a function that talks to no host (qmInit), and so runs on a channel that
+// is not usable.
+constexpr std::int32_t kNoRequest = 0;
 
-template <Body body, int in, int out_min, int out_max, Host uses = host>
+// A function sending request code `request`: what that request carries decides what must hold
+// before its arguments are read.
+template <Body body, int in, int out_min, int out_max, std::int32_t request>
 int registered(char* name, void* ctx) {
   if (!checkInputArgument(ctx, in, in)) return 0;
   if (out_max != kByReply && !outputs_accepted(ctx, out_min, out_max)) return 0;
   const Call c{name, ctx};
   try {
-    if (uses == no_host || host_ready(c)) body(c);
+    if (request == kNoRequest || host_ready(c, per_compound(request))) body(c);
   } catch (const std::exception&) {  // out of memory: never let it reach Scilab's interpreter
     internal_error(c);
   }
@@ -44,25 +47,25 @@ struct Registered {
 };
 
 const Registered kRegistry[] = {
-    {L"qmInit", registered<qm_init, 2, 1, 1, no_host>},
-    {L"getFeedProp", registered<get_feed_prop, 2, 1, 1>},
-    {L"setProduct", registered<set_product, 7, 1, 1>},
-    {L"setReport", registered<set_report, 2, 1, 1>},
-    {L"getParameter", registered<get_parameter, 1, 1, 1>},
-    {L"setParameter", registered<set_parameter, 2, 1, 1>},
-    {L"logMessage", registered<log_message, 1, 1, 1>},
-    {L"getCompoundConstant", registered<get_compound_constant, 1, 1, 1>},
-    {L"getTDependentProperty", registered<get_t_dependent_property, 2, 1, 1>},
-    {L"getPDependentProperty", registered<get_p_dependent_property, 2, 1, 1>},
-    {L"getSinglePhaseProperty", registered<get_single_phase_property, 5, 1, 1>},
-    {L"getTwoPhaseProperty", registered<get_two_phase_property, 7, kByReply, kByReply>},
-    {L"getPropertyUnitOfMeasure", registered<get_property_unit_of_measure, 1, 1, 1>},
-    {L"getUnitOperationName", registered<get_unit_operation_name, 0, 1, 1>},
-    {L"getNumberOfFeeds", registered<get_number_of_feeds, 0, 1, 1>},
-    {L"getNumberOfProducts", registered<get_number_of_products, 0, 1, 1>},
-    {L"getFeedEquilibrium", registered<get_feed_equilibrium, 1, 1, 5>},
-    {L"getEquilibrium", registered<get_equilibrium, 5, 1, 5>},
-    {L"getEquilibriumProperty", registered<get_equilibrium_property, 6, 1, 1>},
+    {L"qmInit", registered<qm_init, 2, 1, 1, kNoRequest>},
+    {L"getFeedProp", registered<get_feed_prop, 2, 1, 1, kFeedProperty>},
+    {L"setProduct", registered<set_product, 7, 1, 1, kSetProduct>},
+    {L"setReport", registered<set_report, 2, 1, 1, kReport>},
+    {L"getParameter", registered<get_parameter, 1, 1, 1, kGetParameter>},
+    {L"setParameter", registered<set_parameter, 2, 1, 1, kSetParameter>},
+    {L"logMessage", registered<log_message, 1, 1, 1, kLogMessage>},
+    {L"getCompoundConstant", registered<get_compound_constant, 1, 1, 1, kCompoundConstant>},
+    {L"getTDependentProperty", registered<get_t_dependent_property, 2, 1, 1, kTDependentProperty>},
+    {L"getPDependentProperty", registered<get_p_dependent_property, 2, 1, 1, kPDependentProperty>},
+    {L"getSinglePhaseProperty", registered<get_single_phase_property, 5, 1, 1, kSinglePhaseProperty>},
+    {L"getTwoPhaseProperty", registered<get_two_phase_property, 7, kByReply, kByReply, kTwoPhaseProperty>},
+    {L"getPropertyUnitOfMeasure", registered<get_property_unit_of_measure, 1, 1, 1, kUnitOfMeasure>},
+    {L"getUnitOperationName", registered<get_unit_operation_name, 0, 1, 1, kUnitOperationName>},
+    {L"getNumberOfFeeds", registered<get_number_of_feeds, 0, 1, 1, kNumberOfFeeds>},
+    {L"getNumberOfProducts", registered<get_number_of_products, 0, 1, 1, kNumberOfProducts>},
+    {L"getFeedEquilibrium", registered<get_feed_equilibrium, 1, 1, 5, kFeedEquilibrium>},
+    {L"getEquilibrium", registered<get_equilibrium, 5, 1, 5, kEquilibrium>},
+    {L"getEquilibriumProperty", registered<get_equilibrium_property, 6, 1, 1, kEquilibriumProperty>},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The bodies of the registered functions. The entry runs the prologue (argument counts, then the
-// initialisation error) before any of them; each reads its arguments in order and stops at the
-// first failure, so nothing is sent after an argument error.
+// The bodies of the registered functions. The entry runs the prologue (argument counts, the
+// initialisation error, then the compound count where the request carries values per compound)
+// before any of them; each reads its arguments in order and stops at the first failure, so
+// nothing is sent after an argument error.
 #pragma once
 
 #include "gateway6/call.h"

@@ -25,8 +25,9 @@ void get_feed_prop(const Call& c) {
   std::string_view property;
   if (!read_integer(c, 1, feed) || !read_string(c, 2, property)) return;
   Shaped values;
+  // Only the reply tells whether the property has a value per compound.
   if (!transact(c, request::feed_property(mailbox(), feed, property)) ||
-      !parsed(c, reply::shaped(mailbox(), compounds(), values)))
+      !parsed(c, reply::shaped(mailbox(), compounds(), values)) || !compounds_known(c, per_compound(values.block)))
     return;
   Outputs out(c);
   create_block(out, values.block, values.values);

@@ -20,6 +20,8 @@ The source is Markdown with function entries between the Markdown parts:
     @example                  the lines up to the next line starting with @ are the example
     @see NAME ...             related functions
     @common host|local        which of the messages shared by every function apply
+    @compounds request|answer the function sends or gets values per compound, so it needs qmInit
+                              first: in its request or every answer, or in some answers only
 
 In the Markdown parts, a line @kinds stands for the table of argument kinds, and a line
 @include PATH for the lines of that file of the source tree (an example, shown as it is).
@@ -125,6 +127,16 @@ HOST_MESSAGES = [
      "the texts and vectors of the call do not fit into the mailbox; nothing was sent",
      "give shorter texts (names, messages, a report's title)"),
 ]
+# The first five host messages are the channel's: they come before anything else is looked at.
+CHANNEL_MESSAGES = 5
+# A function with values per compound before qmInit; what was sent depends on where they are.
+COMPOUNDS_CAUSES = {
+    "request": "`qmInit` has not been called (N is 0), and the call sends or gets values per compound; nothing "
+               "was sent",
+    "answer": "`qmInit` has not been called (N is 0), and the answer has values per compound (a property such "
+              "as `fraction` or `flow`); the request was sent, its answer is dropped",
+}
+COMPOUNDS_FIX = "call `qmInit(N, labels)` first, with the simulator's number of compounds"
 REPLY_MESSAGE = ("NAME: internal error", "the simulator's answer cannot be turned into results; nothing is returned",
                  "not the script's fault: tell the simulator's supplier (under qmhost: check the case file's answer)")
 
@@ -147,6 +159,7 @@ class Function:
         self.example = []
         self.see = []
         self.common = "host"
+        self.compounds = None
 
     def all_messages(self):
         """(message, cause, fix) of every message the function can give; NAME is its name."""
@@ -154,7 +167,12 @@ class Function:
         for pos, (name, kind, _) in enumerate(self.args, 1):
             out += reader_messages(kind, pos, name)
         if self.common == "host":
-            out += HOST_MESSAGES if self.args else HOST_MESSAGES[:-1]  # no arguments: nothing to outgrow
+            host = HOST_MESSAGES if self.args else HOST_MESSAGES[:-1]  # no arguments: nothing to outgrow
+            out += host[:CHANNEL_MESSAGES]
+            if self.compounds:
+                out.append(("NAME: the number of compounds is not set; call qmInit first",
+                            COMPOUNDS_CAUSES[self.compounds], COMPOUNDS_FIX))
+            out += host[CHANNEL_MESSAGES:]
             if self.results:
                 out.append(REPLY_MESSAGE)
         out.append((f"NAME: Wrong number of input argument(s): {len(self.args)} expected.",
@@ -237,6 +255,10 @@ def parse(path):
             current.see = rest.split()
         elif key == "@common":
             current.common = rest.strip()
+        elif key == "@compounds":
+            if rest.strip() not in COMPOUNDS_CAUSES:
+                fail(f"@compounds is one of {', '.join(COMPOUNDS_CAUSES)}")
+            current.compounds = rest.strip()
         else:
             fail(f"unknown line {line!r}")
     if markdown:

@@ -260,11 +260,93 @@ TEST_F(Gateway5, EachEntrySendsItsRequestAndShapesItsResults) {
   }
 }
 
-TEST_F(Gateway5, ACompoundCountOfZeroGivesEmptyResults) {
-  serve({Build().i32(0)});
-  set_compounds(0);
-  EXPECT_EQ(run(kTDependent, {T("abc"), R(300)}), std::vector<Value>{M(0, 0, {})});
+// ---------------------------------------------------------------------------------------------
+// Calls before the compound count is set (N = 0): whatever sends or receives per-compound values is
+// refused with the message that names the count's setters, before anything is written; getFeedProp,
+// whose reply alone tells, is refused when its reply turns out to hold them. The others work.
+
+constexpr const char* kNoCompounds = "the number of compounds is not set; call qmInit or qmSetNumComps first";
+
+struct BeforeCount {
+  const char* what;
+  int index;
+  std::vector<Value> args;
+  int lhs;
+  Bytes reply;        // empty: refused before anything is written
+  const char* error;  // null: the call works
+  std::vector<Value> results;
+};
+
+std::vector<BeforeCount> before_count_cases() {
+  const Value comp = M(1, 2, {0.4, 0.6});  // what a script that forgot the count would pass
+  std::vector<BeforeCount> cases = {
+      {"set product", kSetProduct, {R(1), R(2.5), comp, T("T"), R(300), T("P"), R(1e5)}, 1, {}, kNoCompounds, {}},
+      {"compound constant", kGetCompConstant, {T("mw")}, 3, {}, kNoCompounds, {}},
+      {"temperature-dependent property", kTDependent, {T("p"), R(300)}, 1, {}, kNoCompounds, {}},
+      {"pressure-dependent property", kPDependent, {T("p"), R(1e5)}, 1, {}, kNoCompounds, {}},
+      {"single-phase property", kSinglePhase, {T("h"), T("vapor"), R(300), R(1e5), comp}, 1, {}, kNoCompounds, {}},
+      {"two-phase property", kTwoPhase, {T("k"), T("l"), T("v"), R(1), R(2), comp, comp}, 1, {}, kNoCompounds, {}},
+      {"feed equilibrium", kFeedEquilibrium, {R(1)}, 2, {}, kNoCompounds, {}},
+      {"equilibrium", kEquilibrium, {comp, T("T"), R(1), T("P"), R(2)}, 1, {}, kNoCompounds, {}},
+      {"equilibrium property", kEquilibriumProperty, {T("h"), comp, T("T"), R(1), T("P"), R(2)}, 1, {},
+       kNoCompounds, {}},
+      {"feed property, a row in the reply", kFeedProp, {R(1), T("fraction")}, 1,
+       Build().i32(0).i32(1).reals({0.4, 0.6}), kNoCompounds, {}},
+      {"feed property, N x N in the reply", kFeedProp, {R(1), T("bip")}, 1, Build().i32(0).i32(2).reals({1, 2, 3, 4}),
+       kNoCompounds, {}},
+      {"feed property, one real", kFeedProp, {R(1), T("temperature")}, 1, Build().i32(0).i32(0).real(350), nullptr,
+       {R(350)}},
+      {"unit-operation name", kUnitOperationName, {}, 1, Build().i32(0).text("Mixer"), nullptr, {T("Mixer")}},
+      {"number of feeds", kNumberOfFeeds, {}, 1, Build().i32(0).i32(2), nullptr, {R(2)}},
+      {"number of products", kNumberOfProducts, {}, 1, Build().i32(0).i32(1), nullptr, {R(1)}},
+      {"unit of measure", kUnitOfMeasure, {T("h")}, 1, Build().i32(0).text("J/mol"), nullptr, {T("J/mol")}},
+      {"get parameter", kGetParameter, {T("x")}, 3, Build().i32(0).i32(0).real(1.5), nullptr, {R(0), R(0), R(1.5)}},
+      {"set parameter", kSetParameter, {T("x"), R(0), R(0), R(2.5), T("")}, 1, Build().i32(0), nullptr, {kNothing}},
+      {"report", kReport, {T("line")}, 1, Build().i32(0), nullptr, {kNothing}},
+  };
+#if QM_TEST_ENTRIES == 20
+  cases.push_back({"log message", kLogMessage, {T("hello")}, 1, Build().i32(0), nullptr, {kNothing}});
+#endif
+  return cases;
+}
+
+TEST_F(Gateway5, BeforeTheCompoundCountOnlyCallsWithoutPerCompoundValuesWork) {
+  for (bool explicitly_zero : {false, true}) {
+    for (const BeforeCount& c : before_count_cases()) {
+      SCOPED_TRACE(std::string(c.what) + (explicitly_zero ? ", after qmSetNumComps(0)" : ", never set"));
+      serve(c.reply.empty() ? std::vector<Bytes>{} : std::vector<Bytes>{c.reply});
+      if (explicitly_zero) set_compounds(0);
+      scrub();
+      const Bytes before = mailbox_bytes();
+      std::vector<Value> results = run(c.index, c.args, c.lhs);
+      if (c.error) {
+        EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, c.error}}));
+        EXPECT_EQ(standin::top(), static_cast<int>(c.args.size()));  // the arguments, and no result
+      } else {
+        EXPECT_EQ(standin::errors(), std::vector<Error>{});
+        EXPECT_EQ(results, c.results);
+      }
+      EXPECT_TRUE(standin::below_intact());
+      if (c.reply.empty()) {
+        EXPECT_EQ(mailbox_bytes(), before) << "a refused call left bytes in the mailbox";
+      }
+      EXPECT_EQ(requests().size(), c.reply.empty() ? 0u : 1u);
+    }
+  }
+}
+
+// The channel's own failure comes first; once the count is set, the same calls go through.
+TEST_F(Gateway5, TheCompoundCountIsAskedForAfterTheChannelAndOnlyUntilItIsSet) {
+  const Value comp = M(1, 2, {0.4, 0.6});
+  run(kEquilibrium, {comp, T("T"), R(1), T("P"), R(2)});
+  EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, kNoIdFile}}));
+  serve({Build().i32(0).i32(1).reals({0.4, 0.6}), Build().i32(0).i32(1).reals({0.5, 0.5})});
+  run(kFeedProp, {R(1), T("fraction")});
+  EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, kNoCompounds}}));
+  set_compounds(2);
+  EXPECT_EQ(run(kFeedProp, {R(1), T("fraction")}), std::vector<Value>{M(1, 2, {0.5, 0.5})});
   EXPECT_EQ(standin::errors(), std::vector<Error>{});
+  EXPECT_EQ(requests().size(), 2u);
 }
 
 // ---------------------------------------------------------------------------------------------

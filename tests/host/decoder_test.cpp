@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "channel/catalogue.h"
+#include "host/kinds.h"
 #include "host/request.h"
 #include "tests/unit/golden_requests.h"
 
@@ -55,6 +56,32 @@ TEST(RequestDecoder, BytesAfterTheRequestAreNotPartOfIt) {
     EXPECT_EQ(request.length, c.bytes.size());
     EXPECT_EQ(qm::host::fields_json(request), Json::parse(c.fields));
   }
+}
+
+// The gateways refuse a request while the compound count is 0 when per_compound says that its
+// request or every reply holds values per compound. Derived here from the host's side of the
+// layouts: a request holds them when it decodes differently with another N, and every reply of
+// the layouts that always carry N values (or k rows of N) does.
+TEST(RequestDecoder, PerCompoundRequestsAreThoseWhoseRequestOrEveryReplyIsSizedByN) {
+  std::vector<bool> request_sized(qm::kLastCode + 1);
+  for (const GoldenRequest& c : golden_requests()) {
+    std::vector<unsigned char> box = c.bytes;
+    const qm::Mailbox mb{box.data(), box.size()};
+    qm::host::Request ours, other;
+    std::string error;
+    ASSERT_TRUE(qm::host::decode_request(mb, kN, ours, error)) << c.what << ": " << error;
+    const bool same = qm::host::decode_request(mb, kN + 1, other, error) && other.length == ours.length &&
+                      qm::host::fields_json(other) == qm::host::fields_json(ours);
+    if (!same) request_sized.at(c.code) = true;
+  }
+  using namespace qm::host::layout;
+  for (std::int32_t code = 1; code <= qm::kLastCode; ++code) {
+    const qm::host::ReplyLayout* reply = qm::host::request_kind(code)->reply;
+    const bool every_reply_sized = reply == &constant || reply == &reals || reply == &equilibrium;
+    EXPECT_EQ(qm::per_compound(code), request_sized[code] || every_reply_sized) << qm::request_name(code);
+  }
+  EXPECT_FALSE(qm::per_compound(0));
+  EXPECT_FALSE(qm::per_compound(qm::kLastCode + 1));
 }
 
 // Injections and strict mode pick requests by fields in record form: each field equals its own

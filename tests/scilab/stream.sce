@@ -1,8 +1,8 @@
 // The unit operation and its streams, the integer and single-string readers, and host errors.
 exec(fullfile(getenv("QM_SCILAB_TESTS"), "helpers.sce"), -1);
 
-// Before qmInit N is 0, so every composition is refused.
-check_errors(["setProduct(1, 2, [1 2 3], ""a"", 1, ""b"", 2)", "%s: invalid number of values for argument %d\n", "3"]);
+// Before qmInit N is 0, so every composition is refused with the message that names qmInit.
+check_errors(["setProduct(1, 2, [1 2 3], ""a"", 1, ""b"", 2)", "%s: the number of compounds is not set; call qmInit first\n", ""]);
 
 qmInit(3, ["Vapour"; "Liquid"; "Solid"]);
 

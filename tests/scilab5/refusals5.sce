@@ -173,38 +173,75 @@ function problems = check_refusal(row, standins, release)
   end
 endfunction
 
+// Before qmInit the compound count is 0: a call with values per compound is refused with the
+// message naming the count's setters; those whose request (or every reply) carries such values send
+// nothing, getFeedProp sends its request and is refused by the reply. Run before qmInit below.
+no_count5 = "the number of compounds is not set; call qmInit or qmSetNumComps first";
+no_count6 = ": the number of compounds is not set; call qmInit first";
+before_count = [
+  "setProduct(1, 16, [0.2 0.3 0.5], ""temperature"", 300, ""pressure"", 1e5)", "0", no_count5, "9999", ..
+    "setProduct" + no_count6;
+  "getCompoundConstant(""molecular weight"")", "0", no_count5, "9999", "getCompoundConstant" + no_count6;
+  "getTDependentProperty(""flat"", 300)", "0", no_count5, "9999", "getTDependentProperty" + no_count6;
+  "getPDependentProperty(""boiling point"", 1e5)", "0", no_count5, "9999", "getPDependentProperty" + no_count6;
+  "getSinglePhaseProperty(""density"", ""Liquid"", 300, 1e5, [0.2 0.3 0.5])", "0", no_count5, "9999", ..
+    "getSinglePhaseProperty" + no_count6;
+  "getTwoPhaseProperty(""K values"", ""Vapour"", ""Liquid"", 300, 1e5, [0.2 0.3 0.5], [0.2 0.3 0.5])", "0", ..
+    no_count5, "9999", "getTwoPhaseProperty" + no_count6;
+  "getFeedEquilibrium(1)", "0", no_count5, "9999", "getFeedEquilibrium" + no_count6;
+  "getEquilibrium([0.2 0.3 0.5], ""temperature"", 350, ""pressure"", 101325)", "0", no_count5, "9999", ..
+    "getEquilibrium" + no_count6;
+  "getEquilibriumProperty(""enthalpy"", [0.2 0.3 0.5], ""temperature"", 350, ""pressure"", 101325)", "0", ..
+    no_count5, "9999", "getEquilibriumProperty" + no_count6;
+  "getFeedProp(1, ""composition"")", "1", no_count5, "9999", "getFeedProp" + no_count6;
+];
+
 version_numbers = double(getversion("scilab"));
 release = version_numbers(1) * 100 + version_numbers(2) * 10 + version_numbers(3);
 standins = version_numbers(1) >= 6;
-qmInit(3, ["Vapour", "Liquid", "Solid"]);
-// The record is read as it grows: the first request must show in it.
+
+// Checks the rows; the failures are counted and printed, the rows whose Scilab 5 messages only a
+// real Scilab 5 checks are listed.
+function [failures, real_only] = check_rows(cases, standins, release)
+  failures = 0;
+  real_only = [];
+  for i = 1:size(cases, 1)
+    if standins & cases(i, 5) <> "" then
+      real_only = [real_only; cases(i, 1)];
+    end
+    if standins & cases(i, 5) == "-" then
+      continue;
+    end
+    problems = check_refusal(cases(i, :), standins, release);
+    if size(problems, "*") > 0 then
+      mprintf("FAIL: %s: %s\n", cases(i, 1), strcat(problems, "; "));
+      failures = failures + 1;
+    end
+  end
+endfunction
+
+// The record is read as it grows: the first request must show in it. Calls without values per
+// compound work before qmInit.
 if getUnitOperationName() <> "Flash drum V-100" | requests_sent() <> 1 then
   error("the first request is not in the traffic record " + getenv("QM_RECORD"));
 end
-
-failures = 0;
-real_only = [];
-for i = 1:size(refusals, 1)
-  if standins & refusals(i, 5) <> "" then
-    real_only = [real_only; refusals(i, 1)];
-  end
-  if standins & refusals(i, 5) == "-" then
-    continue;
-  end
-  problems = check_refusal(refusals(i, :), standins, release);
-  if size(problems, "*") > 0 then
-    mprintf("FAIL: %s: %s\n", refusals(i, 1), strcat(problems, "; "));
-    failures = failures + 1;
-  end
+if getFeedProp(1, "temperature") <> 350 | getNumberOfFeeds() <> int32(2) | requests_sent() <> 3 then
+  error("calls without values per compound do not work before qmInit");
 end
+[failures, real_only] = check_rows(before_count, standins, release);
+qmInit(3, ["Vapour", "Liquid", "Solid"]);
+[more_failures, more_real_only] = check_rows(refusals, standins, release);
+failures = failures + more_failures;
+real_only = [real_only; more_real_only];
+all_rows = [before_count; refusals];
 if failures > 0 then
-  error(msprintf("%d of %d refusals failed", failures, size(refusals, 1)));
+  error(msprintf("%d of %d refusals failed", failures, size(all_rows, 1)));
 end
 if standins then
   mprintf("%d refusals hold under the stand-ins; the Scilab 5 messages of these %d are checked in a real Scilab 5 only:\n", ..
-          size(refusals, 1) - size(find(refusals(:, 5) == "-"), "*"), size(real_only, "*"));
+          size(all_rows, 1) - size(find(all_rows(:, 5) == "-"), "*"), size(real_only, "*"));
   mprintf("  %s\n", real_only);
 else
-  mprintf("%d refusals hold in Scilab %d.%d.%d\n", size(refusals, 1), version_numbers(1), version_numbers(2), ..
+  mprintf("%d refusals hold in Scilab %d.%d.%d\n", size(all_rows, 1), version_numbers(1), version_numbers(2), ..
           version_numbers(3));
 end
