@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -671,7 +672,7 @@ Case parse_case(const std::string& text, const std::string& file) {
 }
 
 Case load_case(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
   if (!in) throw CaseError(path + ": cannot read the case file");
   // Read no further than one byte past the largest case file: that byte is enough to refuse it.
   std::string text;

@@ -57,12 +57,12 @@ double seconds(const std::string& text) {
   return value;
 }
 
-Options parse(int argc, char** argv) {
-  if (argc < 2 || std::string(argv[1]) != "run") throw UsageError("expected the command \"run\"");
+Options parse(const std::vector<std::string>& args) {
+  if (args.size() < 2 || args[1] != "run") throw UsageError("expected the command \"run\"");
   Options o;
   std::vector<std::string> positional;
-  for (int i = 2; i < argc; ++i) {
-    std::string arg = argv[i];
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    std::string arg = args[i];
     std::optional<std::string> value;  // of --option=value
     if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
       value = arg.substr(arg.find('=') + 1);
@@ -70,8 +70,8 @@ Options parse(int argc, char** argv) {
     }
     auto next = [&]() -> std::string {
       if (value) return *value;
-      if (i + 1 >= argc) throw UsageError(arg + " needs a value");
-      return argv[++i];
+      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+      return args[++i];
     };
     if (arg == "--workdir") o.workdir = next();
     else if (arg == "--scilab") o.scilab = next();
@@ -105,13 +105,13 @@ struct Setup {
 
 Setup set_up(const Options& o) {
   std::error_code ec;
-  if (!fs::is_regular_file(o.script, ec)) throw OwnError("script not found: " + o.script);
+  if (!fs::is_regular_file(fs::u8path(o.script), ec)) throw OwnError("script not found: " + o.script);
   Setup s{load_case(o.case_path), find_gateway(o.library), {}, {}};
   s.scilab = find_program(o.scilab);
   if (s.scilab.empty())
     throw OwnError("Scilab not found: " + o.scilab + " (" + kInstallScilab + ", or give --scilab PATH)");
   if (o.record) {
-    s.record = std::make_unique<std::ofstream>(*o.record, std::ios::trunc);
+    s.record = std::make_unique<std::ofstream>(fs::u8path(*o.record), std::ios::trunc);
     if (!*s.record) throw OwnError("cannot write the record file " + *o.record);
   }
   return s;
@@ -121,9 +121,10 @@ Setup set_up(const Options& o) {
 std::string working_directory(const Options& o, const TempDir& folder) {
   if (!o.workdir) return folder.path();
   std::error_code ec;
-  fs::create_directories(*o.workdir, ec);
-  if (!fs::is_directory(*o.workdir, ec)) throw OwnError("cannot use the working directory " + *o.workdir);
-  return fs::absolute(*o.workdir).string();
+  fs::path workdir = fs::u8path(*o.workdir);
+  fs::create_directories(workdir, ec);
+  if (!fs::is_directory(workdir, ec)) throw OwnError("cannot use the working directory " + *o.workdir);
+  return fs::absolute(workdir).u8string();
 }
 
 // Serves until Scilab ends, a stop signal comes or the time is up; true when the time was up.
@@ -230,10 +231,10 @@ int run(const Options& o, Setup& s) {
 
 }  // namespace
 
-int run_command(int argc, char** argv) {
+int run_command(const std::vector<std::string>& args) {
   Options o;
   try {
-    o = parse(argc, argv);
+    o = parse(args);
   } catch (const UsageError& e) {
     std::cerr << "qmhost: " << e.what() << "\n" << kUsage;
     return kOwnError;

@@ -7,6 +7,8 @@ if(NOT QM_ROW_GATEWAY EQUAL 6)
 endif()
 add_executable(qm_scilab_standin ${CMAKE_SOURCE_DIR}/tests/wine/host/scilab.cpp)
 target_include_directories(qm_scilab_standin PRIVATE ${CMAKE_SOURCE_DIR} ${QM_SCILAB6_INCLUDE})
+target_link_libraries(qm_scilab_standin PRIVATE qmchannel)
+target_link_options(qm_scilab_standin PRIVATE -municode)  # wmain: the command line in UTF-16
 set_target_properties(qm_scilab_standin PROPERTIES OUTPUT_NAME scilab RUNTIME_OUTPUT_DIRECTORY ${QM_CHANNEL_OUT})
 add_dependencies(qm_row qm_scilab_standin)
 
