@@ -3,7 +3,7 @@
 # Scilab (tests/wine/host/scilab.cpp) that loads the real 64-bit Scilab 6 functions.dll.
 #   qmhost_wine.sh CASE STATE_DIR QMHOST_EXE FUNCTIONS_DLL STANDIN_DIR LOADER_SCE WORK_DIR
 # CASE: run, installed-scilab, failing-script, timeout, workdir-in-use, host-killed, claim-race, ctrl-c,
-# unicode-latin1, unicode-cyrillic, unicode-cjk. Every Wine process runs under `timeout`, and the
+# unicode-latin1, unicode-cyrillic, unicode-cjk, console-text. Every Wine process runs under `timeout`, and the
 # checks end with no process of the run left.
 set -uo pipefail
 what=$1 state=$2 qmhost=$3 dll=$4 standins=$5 loader=$6 work=$7
@@ -217,6 +217,17 @@ case $what in
     expect err "qmhost: interrupted by Ctrl+C; stopped Scilab"
     [[ -e $work/dir/ID ]] && fail "ID is left"
     expect_gone pid
+    ;;
+  console-text)
+    # A message naming a Cyrillic and CJK path, written to a console: Wine shows a console on a
+    # terminal (here one of `script`) and writes what it is given in UTF-8 there, escape sequences
+    # between words; the path must come out whole.
+    missing='Z:\Юрий\田中.sce'
+    timeout -k 5 60 script -qec "wine '$qmhost' run '$(win "$work/case.json")' '$missing'" /dev/null >"$work/out" 2>&1
+    status=$?
+    cat -v "$work/out"
+    [[ $status == 2 ]] || fail "status $status, expected 2"
+    expect out "$missing"
     ;;
   unicode-*)
     # Every path qmhost.exe is given or makes lies under a folder named in another script than
