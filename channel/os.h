@@ -73,7 +73,7 @@ void remove_event_name(const std::string& name);
 
 // Host side: writes a file that must not exist yet (the ID file), so that two hosts never share
 // one working directory. The file appears whole or not at all (it is written under a name of its
-// own beside it first): a host that reads it never sees it half-written.
+// own beside it first): a host that reads it never sees it half-written. Paths here are UTF-8.
 enum class NewFile { written, exists, failed };
 NewFile write_new_file(const std::string& path, const std::string& text);
 

@@ -1,4 +1,6 @@
-// Win32 side of the seam: the 8-bit forms of the named-object calls and the message box.
+// Win32 side of the seam. Kernel-object names (the ID file's bytes 0x20 to 0x7F, the host's
+// "qm_..." names) and the prompt's texts are ASCII, so the 8-bit calls serve them; every path goes
+// through the wide calls (os_utf16.h).
 #include "channel/os.h"
 
 #include <windows.h>
@@ -6,6 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <stdexcept>
+
+#include "channel/os_utf16.h"
 
 #include "channel/wait_spin.h"
 
@@ -50,6 +55,39 @@ Wait block(HANDLE h, std::int64_t deadline_ns) {
 }
 
 }  // namespace
+
+std::wstring to_utf16(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  int size = static_cast<int>(utf8.size());
+  int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(length), L'\0');
+  if (length > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, out.data(), length) == length)
+    return out;
+  std::string shown;
+  for (unsigned char c : utf8) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, c < 0x80 ? "%c" : "\\x%02x", c);
+    shown += byte;
+  }
+  throw std::invalid_argument("not valid UTF-8: " + shown);
+}
+
+std::string to_utf8(const std::wstring& utf16) {
+  if (utf16.empty()) return {};
+  int size = static_cast<int>(utf16.size());
+  int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(length), '\0');
+  if (length > 0 &&
+      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(), size, out.data(), length, nullptr, nullptr) == length)
+    return out;
+  std::string shown;
+  for (wchar_t c : utf16) {
+    char unit[8];
+    std::snprintf(unit, sizeof unit, c < 0x80 ? "%c" : "\\u%04x", static_cast<unsigned>(c));
+    shown += unit;
+  }
+  throw std::invalid_argument("not valid UTF-16: " + shown);
+}
 
 void close_mapping(void* native) { CloseHandle(native); }
 
@@ -130,28 +168,30 @@ void remove_event_name(const std::string&) {}
 
 NewFile write_new_file(const std::string& path, const std::string& text) {
   static std::atomic<unsigned> counter{0};
-  std::string draft = path + ".new-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
-  HANDLE h = CreateFileA(draft.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::wstring target = to_utf16(path);
+  std::wstring draft =
+      target + L".new-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
+  HANDLE h = CreateFileW(draft.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return NewFile::failed;
   DWORD done = 0;
   bool written = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) && done == text.size();
   written = CloseHandle(h) && written;
   // A move without MOVEFILE_REPLACE_EXISTING fails where a file already is.
   NewFile result = NewFile::failed;
-  if (written && MoveFileExA(draft.c_str(), path.c_str(), 0)) return NewFile::written;
+  if (written && MoveFileExW(draft.c_str(), target.c_str(), 0)) return NewFile::written;
   DWORD error = GetLastError();
   // Access denied: the file there is being deleted by another host (a draft that could be made
   // shows that the folder itself is writable).
   if (written && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || error == ERROR_ACCESS_DENIED))
     result = NewFile::exists;
-  DeleteFileA(draft.c_str());
+  DeleteFileW(draft.c_str());
   return result;
 }
 
 Stale remove_stale_id(const std::string& path, std::string& name) {
   // Shared for reading only: while we hold it nobody can write, rename or delete it (another host
   // that asks for the same access is refused: busy), and the library can still read it.
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  HANDLE h = CreateFileW(to_utf16(path).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();

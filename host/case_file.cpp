@@ -511,7 +511,7 @@ void read_mailbox(const Node& v, const Keys&, Case& c) {
 void read_script(const Node& v, const Keys&, Case& c) {
   std::string script = v.text();
   if (script.empty()) v.fail("expected the path of the script, got an empty text");
-  c.script = (std::filesystem::path(c.file).parent_path() / script).string();
+  c.script = (std::filesystem::u8path(c.file).parent_path() / std::filesystem::u8path(script)).u8string();
 }
 
 void read_compounds(const Node& v, const Keys&, Case& c) {
@@ -715,7 +715,7 @@ Case parse_case(const std::string& text, const std::string& file) {
 }
 
 Case load_case(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
   if (!in) throw CaseError(path + ": cannot read the case file");
   // Read no further than one byte past the largest case file: that byte is enough to refuse it.
   std::string text;

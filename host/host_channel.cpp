@@ -1,7 +1,7 @@
 #include "host/host_channel.h"
 
 #include <chrono>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -57,7 +57,8 @@ void HostChannel::claim(const std::string& workdir) {
 
 void HostChannel::remove() {
   // Only our own "ID": one that someone put in its place names another channel.
-  if (wrote_id_ && read_id_name(id_path_) == name_) std::remove(id_path_.c_str());
+  std::error_code ignored;
+  if (wrote_id_ && read_id_name(id_path_) == name_) std::filesystem::remove(std::filesystem::u8path(id_path_), ignored);
   wrote_id_ = false;
   view_.close();
   mapping_.close();
@@ -69,7 +70,7 @@ void HostChannel::remove() {
 }
 
 std::string read_id_name(const std::string& path) {
-  std::ifstream id(path, std::ios::binary);
+  std::ifstream id(std::filesystem::u8path(path), std::ios::binary);
   std::string line;
   std::getline(id, line);
   if (!line.empty() && line.back() == '\r') line.pop_back();

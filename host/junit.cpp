@@ -105,7 +105,7 @@ std::string junit_xml(const std::vector<CaseResult>& results, double seconds, co
 }
 
 void write_file_atomically(const std::string& path, const std::string& text) {
-  fs::path target(path);
+  fs::path target = fs::u8path(path);
   fs::path temporary = target;
   temporary += ".partial";
   auto fail = [&](const std::string& why) {
@@ -115,10 +115,10 @@ void write_file_atomically(const std::string& path, const std::string& text) {
   };
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) throw fail("cannot create " + temporary.string());
+    if (!out) throw fail("cannot create " + temporary.u8string());
     out << text;
     out.close();
-    if (!out) throw fail("writing " + temporary.string() + " failed");
+    if (!out) throw fail("writing " + temporary.u8string() + " failed");
   }
   std::error_code ec;
   fs::rename(temporary, target, ec);

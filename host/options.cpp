@@ -36,16 +36,17 @@ double seconds(const std::string& text) {
 
 }  // namespace
 
-Options parse_options(int argc, char** argv) {
+Options parse_options(const std::vector<std::string>& args) {
+  const std::size_t argc = args.size();
   Options o;
-  if (argc < 2 || (std::string(argv[1]) != "run" && std::string(argv[1]) != "test"))
+  if (argc < 2 || (args[1] != "run" && args[1] != "test"))
     throw UsageError("expected the command \"run\" or \"test\"");
-  o.command = argv[1];
+  o.command = args[1];
   o.scilab = default_scilab();
   o.library = QM_DEFAULT_LIBRARY;
-  for (int i = 2; i < argc; ++i) {
-    const int start = i;
-    std::string arg = argv[i];
+  for (std::size_t i = 2; i < argc; ++i) {
+    const std::size_t start = i;
+    std::string arg = args[i];
     std::optional<std::string> value;  // of --option=value
     if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
       value = arg.substr(arg.find('=') + 1);
@@ -54,7 +55,7 @@ Options parse_options(int argc, char** argv) {
     auto next = [&]() -> std::string {
       if (value) return *value;
       if (i + 1 >= argc) throw UsageError(arg + " needs a value");
-      return argv[++i];
+      return args[++i];
     };
     bool for_run = true;
     if (arg == "--workdir") o.workdir = next();
@@ -68,7 +69,7 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--junit") o.junit = next(), for_run = false;
     else if (arg.rfind("--", 0) == 0) throw UsageError("unknown option " + arg);
     else o.positional.push_back(arg), for_run = false;
-    if (for_run) o.run_options.insert(o.run_options.end(), argv + start, argv + i + 1);
+    if (for_run) o.run_options.insert(o.run_options.end(), args.begin() + start, args.begin() + i + 1);
   }
   if (o.quiet && o.verbose) throw UsageError("--quiet and --verbose exclude each other");
   if (o.command == "run") {

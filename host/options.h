@@ -30,10 +30,10 @@ struct UsageError : std::runtime_error {
 // What `qmhost --help` prints, and a usage error after its message.
 extern const char kUsage[];
 
-// Reads argv after the program's name: the command word, then options and positional arguments
+// Reads the command line (args[0] the program, every argument UTF-8) after the program's name: the command word, then options and positional arguments
 // in any order. Throws UsageError for an unknown command or option, an option without its value
 // or of the other command, a bad --timeout, --quiet with --verbose, or positional arguments that
 // the command does not take.
-Options parse_options(int argc, char** argv);
+Options parse_options(const std::vector<std::string>& args);
 
 }  // namespace qm::host

@@ -1,6 +1,7 @@
 // Windows side of the process layer: Scilab runs in a job object that kills everything in it when
 // its last handle closes, so the tree ends with the run however qmhost ends; the console's control
-// events play the part of the stop signals.
+// events play the part of the stop signals. Paths and texts are UTF-8 here and UTF-16 at each
+// system call (channel/os_utf16.h).
 #include "host/process.h"
 
 #include <windows.h>
@@ -14,9 +15,13 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "channel/os_utf16.h"
+
 namespace qm::host {
 
 namespace fs = std::filesystem;
+using os::to_utf16;
+using os::to_utf8;
 
 namespace {
 
@@ -34,7 +39,17 @@ BOOL WINAPI on_console_event(DWORD event) {
   return TRUE;
 }
 
-std::string system_error(DWORD code) { return std::system_category().message(static_cast<int>(code)); }
+// The system's text in the user's language, which the ANSI code page may not hold.
+std::string system_error(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  DWORD length = FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text ? text : L"", length);
+  LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
+    message.pop_back();
+  return message.empty() ? "error " + std::to_string(code) : to_utf8(message);
+}
 
 // One argument as the C run-time of the started program splits its command line: quoted when it
 // holds a blank or a quote, with the backslashes before a quote doubled.
@@ -77,21 +92,33 @@ std::vector<long> release_numbers(const std::string& folder) {
 
 // This process's environment block with TMP and TEMP naming temp (GetTempPath, and so Scilab's
 // SCI_TMP folder, follows them), sorted by name as CreateProcess wants it.
-std::string environment_with_temp(const std::string& temp) {
-  std::vector<std::string> entries;
-  if (char* block = GetEnvironmentStringsA()) {
-    for (const char* entry = block; *entry; entry += std::strlen(entry) + 1)
-      if (_strnicmp(entry, "TMP=", 4) != 0 && _strnicmp(entry, "TEMP=", 5) != 0) entries.emplace_back(entry);
-    FreeEnvironmentStringsA(block);
+std::wstring environment_with_temp(const std::string& temp) {
+  std::vector<std::wstring> entries;
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = block; *entry; entry += std::wcslen(entry) + 1)
+      if (_wcsnicmp(entry, L"TMP=", 4) != 0 && _wcsnicmp(entry, L"TEMP=", 5) != 0) entries.emplace_back(entry);
+    FreeEnvironmentStringsW(block);
   }
-  entries.push_back("TMP=" + temp);
-  entries.push_back("TEMP=" + temp);
-  auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=', 1)); };
-  std::stable_sort(entries.begin(), entries.end(),
-                   [&](const std::string& a, const std::string& b) { return _stricmp(name(a).c_str(), name(b).c_str()) < 0; });
-  std::string block;
-  for (const std::string& entry : entries) block += entry + '\0';
-  return block + '\0';
+  entries.push_back(L"TMP=" + to_utf16(temp));
+  entries.push_back(L"TEMP=" + to_utf16(temp));
+  auto name = [](const std::wstring& entry) { return entry.substr(0, entry.find(L'=', 1)); };
+  std::stable_sort(entries.begin(), entries.end(), [&](const std::wstring& a, const std::wstring& b) {
+    return _wcsicmp(name(a).c_str(), name(b).c_str()) < 0;
+  });
+  std::wstring block;
+  for (const std::wstring& entry : entries) block += entry + L'\0';
+  return block + L'\0';
+}
+
+// The value of an environment variable as the system holds it (the C run-time's copy may have
+// passed through the ANSI code page), empty when it is not set.
+std::wstring environment_value(const wchar_t* name) {
+  std::wstring value(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+    if (length < value.size()) return value.substr(0, length);
+    value.resize(length);
+  }
 }
 
 }  // namespace
@@ -108,7 +135,7 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd, c
   } out;
   if (!output.empty()) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    out.handle = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    out.handle = CreateFileW(to_utf16(output).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out.handle == INVALID_HANDLE_VALUE)
       throw std::runtime_error("cannot write " + output + ": " + system_error(GetLastError()));
@@ -119,27 +146,29 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd, c
     ended_ = true;
     throw std::runtime_error("cannot start " + argv[0] + ": " + why);
   };
-  job_ = CreateJobObjectA(nullptr, nullptr);
+  std::string command;
+  for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + quoted(arg);
+  std::wstring program = to_utf16(argv[0]), command_line = to_utf16(command), directory = to_utf16(cwd);
+  std::wstring environment = environment_with_temp(temp);
+
+  job_ = CreateJobObjectW(nullptr, nullptr);
   if (!job_) fail(system_error(GetLastError()));
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
   if (!SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits))
     fail(system_error(GetLastError()));
-
-  std::string command;
-  for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + quoted(arg);
   // The child writes and reads where qmhost does, redirected or not, unless it writes to `output`.
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = output.empty() ? GetStdHandle(STD_OUTPUT_HANDLE) : out.handle;
   startup.hStdError = output.empty() ? GetStdHandle(STD_ERROR_HANDLE) : out.handle;
   PROCESS_INFORMATION started{};
-  std::string environment = environment_with_temp(temp);
   // Suspended until it is in the job, so that nothing it starts escapes.
-  if (!CreateProcessA(argv[0].c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, environment.data(),
-                      cwd.c_str(), &startup, &started))
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                      CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, environment.data(), directory.c_str(), &startup,
+                      &started))
     fail(system_error(GetLastError()));
   if (!AssignProcessToJobObject(job_, started.hProcess)) {
     DWORD error = GetLastError();
@@ -179,30 +208,29 @@ void Process::stop() {
 }
 
 std::string own_program() {
-  std::string path(MAX_PATH, '\0');
+  std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    DWORD got = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    DWORD got = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (got == 0) return {};
-    if (got < path.size()) return path.substr(0, got);
+    if (got < path.size()) return to_utf8(path.substr(0, got));
     path.resize(path.size() * 2);
   }
 }
 
 std::string find_program(const std::string& name) {
   auto with_exe = [](const fs::path& path) {
-    if (runnable(path)) return path.string();
-    if (!path.has_extension() && runnable(fs::path(path) += ".exe")) return (fs::path(path) += ".exe").string();
+    if (runnable(path)) return path.u8string();
+    if (!path.has_extension() && runnable(fs::path(path) += ".exe")) return (fs::path(path) += ".exe").u8string();
     return std::string();
   };
-  if (name.find_first_of("/\\:") != std::string::npos) return with_exe(name);
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
+  if (name.find_first_of("/\\:") != std::string::npos) return with_exe(fs::u8path(name));
+  std::string dirs = to_utf8(environment_value(L"PATH"));
   for (std::size_t start = 0; start <= dirs.size();) {
     std::size_t end = std::min(dirs.find(';', start), dirs.size());
     std::string dir = dirs.substr(start, end - start);
     start = end + 1;
     if (dir.empty()) continue;
-    std::string found = with_exe(fs::path(dir) / name);
+    std::string found = with_exe(fs::u8path(dir) / fs::u8path(name));
     if (!found.empty()) return found;
   }
   return {};
@@ -214,16 +242,16 @@ std::string default_scilab() {
   const char kConsole[] = "WScilex-cli.exe";
   std::string best;
   std::vector<long> best_release;
-  for (const char* variable : {"ProgramW6432", "ProgramFiles", "ProgramFiles(x86)"}) {
-    const char* root = std::getenv(variable);
+  for (const wchar_t* variable : {L"ProgramW6432", L"ProgramFiles", L"ProgramFiles(x86)"}) {
+    std::wstring root = environment_value(variable);
     std::error_code ec;
-    if (!root) continue;
+    if (root.empty()) continue;
     for (const auto& entry : fs::directory_iterator(root, ec)) {
-      std::string folder = entry.path().filename().string();
+      std::string folder = entry.path().filename().u8string();
       if (folder.size() <= 7 || _strnicmp(folder.c_str(), "scilab-", 7) != 0) continue;
       fs::path console = entry.path() / "bin" / kConsole;
       std::vector<long> release = release_numbers(folder);
-      if (runnable(console) && (best.empty() || release > best_release)) best = console.string(), best_release = release;
+      if (runnable(console) && (best.empty() || release > best_release)) best = console.u8string(), best_release = release;
     }
   }
   return best.empty() ? kConsole : best;
@@ -243,7 +271,7 @@ TempDir::TempDir() {
   for (unsigned attempt = 0; !ec && attempt < 100; ++attempt) {
     fs::path candidate = base / (temp_dir_prefix() + std::to_string(GetTickCount64()) + "-" + std::to_string(attempt));
     if (fs::create_directory(candidate, ec)) {
-      path_ = candidate.string();
+      path_ = candidate.u8string();
       return;
     }
   }
@@ -252,7 +280,7 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  fs::remove_all(path_, ignored);
+  fs::remove_all(fs::u8path(path_), ignored);
 }
 
 void catch_stop_signals() { SetConsoleCtrlHandler(on_console_event, TRUE); }

@@ -1,5 +1,6 @@
 #include "host/responder.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "channel/catalogue.h"
@@ -42,7 +43,7 @@ const Injection* take_injection(std::vector<Injection>& injections, const Reques
 }
 
 std::vector<std::string> read_lines(const std::string& path, bool& found) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
   found = static_cast<bool>(in);
   std::vector<std::string> lines;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -55,9 +55,9 @@ Setup set_up(const Options& o) {
   Setup s{load_case(o.positional[0]), {}, find_gateway(o.library), find_scilab(o.scilab), {}};
   s.script = script_of(o, s.scenario);
   std::error_code ec;
-  if (!fs::is_regular_file(s.script, ec)) throw OwnError("script not found: " + s.script);
+  if (!fs::is_regular_file(fs::u8path(s.script), ec)) throw OwnError("script not found: " + s.script);
   if (o.record) {
-    s.record = std::make_unique<std::ofstream>(*o.record, std::ios::trunc);
+    s.record = std::make_unique<std::ofstream>(fs::u8path(*o.record), std::ios::trunc);
     if (!*s.record) throw OwnError("cannot write the record file " + *o.record);
   }
   return s;
@@ -67,9 +67,10 @@ Setup set_up(const Options& o) {
 std::string working_directory(const Options& o, const TempDir& folder) {
   if (!o.workdir) return folder.path();
   std::error_code ec;
-  fs::create_directories(*o.workdir, ec);
-  if (!fs::is_directory(*o.workdir, ec)) throw OwnError("cannot use the working directory " + *o.workdir);
-  return fs::absolute(*o.workdir).string();
+  fs::path workdir = fs::u8path(*o.workdir);
+  fs::create_directories(workdir, ec);
+  if (!fs::is_directory(workdir, ec)) throw OwnError("cannot use the working directory " + *o.workdir);
+  return fs::absolute(workdir).u8string();
 }
 
 // Serves until Scilab ends, a stop signal comes or the time is up; true when the time was up.

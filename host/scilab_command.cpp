@@ -20,8 +20,8 @@ std::string scilab_string(const std::string& text) {
 
 Gateway find_gateway(const std::string& library) {
   std::error_code ec;
-  fs::path six = fs::absolute(fs::path(library) / "loader.sce", ec);
-  fs::path five = fs::absolute(fs::path(library) / "loader5.sce", ec);
+  fs::path six = fs::absolute(fs::u8path(library) / "loader.sce", ec);
+  fs::path five = fs::absolute(fs::u8path(library) / "loader5.sce", ec);
   bool has6 = fs::is_regular_file(six, ec), has5 = fs::is_regular_file(five, ec);
   if (has6 && has5)
     throw std::runtime_error("the library folder " + library +
@@ -42,17 +42,17 @@ std::string find_scilab(const std::string& scilab) {
 
 ScilabCommand::ScilabCommand(const Gateway& gateway, const std::string& scilab, const std::string& script,
                              const std::string& folder) {
-  std::string code = "exec(" + scilab_string(gateway.loader.string()) + ", -1); exec(" +
-                     scilab_string(fs::absolute(script).string()) + ", -1);";
+  std::string code = "exec(" + scilab_string(gateway.loader.u8string()) + ", -1); exec(" +
+                     scilab_string(fs::absolute(fs::u8path(script)).u8string()) + ", -1);";
   if (gateway.generation == Generation::scilab6) {
     argv_ = {scilab, "-nwni", "-quit", "-e", code};
     return;
   }
   // execstr with "errcatch" and "m" shows the error as Scilab would and goes on; the same in 5.1 to
   // 5.5 (and 6). -nb: no banner; both options exist in every Scilab 5 launcher.
-  note_ = fs::path(folder) / "scilab5-error";
+  note_ = fs::u8path(folder) / "scilab5-error";
   code = "if execstr(" + scilab_string(code) + ", \"errcatch\", \"m\") <> 0 then mputl(\"1\", " +
-         scilab_string(note_->string()) + "); end; exit";
+         scilab_string(note_->u8string()) + "); end; exit";
   argv_ = {scilab, "-nwni", "-nb", "-e", code};
 }
 

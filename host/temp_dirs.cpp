@@ -32,12 +32,12 @@ std::vector<std::string> remove_ended_temp_dirs() {
   fs::path base = fs::temp_directory_path(ec);
   if (ec) return removed;
   for (const auto& entry : fs::directory_iterator(base, ec)) {
-    unsigned long owner = temp_dir_owner(entry.path().filename().string());
+    unsigned long owner = temp_dir_owner(entry.path().filename().u8string());
     std::error_code entry_ec;
     // A link that only looks like a folder is not one of ours.
     if (!owner || !entry.is_directory(entry_ec) || entry.is_symlink(entry_ec) || !os::process_ended(owner)) continue;
     if (fs::remove_all(entry.path(), entry_ec) != static_cast<std::uintmax_t>(-1) && !entry_ec)
-      removed.push_back(entry.path().string());
+      removed.push_back(entry.path().u8string());
   }
   return removed;
 }

@@ -44,7 +44,7 @@ std::vector<Planned> plan(const std::vector<std::string>& files, std::vector<std
       Case c = load_case(file);
       std::error_code ec;
       if (!c.script) faults.push_back(file + ": no \"script\" key: qmhost test runs the script that each case names");
-      else if (!fs::is_regular_file(*c.script, ec)) faults.push_back(file + ": script not found: " + *c.script);
+      else if (!fs::is_regular_file(fs::u8path(*c.script), ec)) faults.push_back(file + ": script not found: " + *c.script);
       else cases.push_back({file, *c.script});
     } catch (const CaseError& e) {
       faults.push_back(e.what());
@@ -55,10 +55,10 @@ std::vector<Planned> plan(const std::vector<std::string>& files, std::vector<std
 
 // The JUnit file's folder must be there before the cases run, not only after.
 void check_report_folder(const std::string& junit) {
-  fs::path folder = fs::path(junit).parent_path();
+  fs::path folder = fs::u8path(junit).parent_path();
   std::error_code ec;
   if (!folder.empty() && !fs::is_directory(folder, ec))
-    throw std::runtime_error("cannot write the JUnit file " + junit + ": no folder " + folder.string());
+    throw std::runtime_error("cannot write the JUnit file " + junit + ": no folder " + folder.u8string());
 }
 
 std::string one_decimal(double seconds) {
@@ -92,9 +92,9 @@ void print_case(const CaseResult& r, bool verbose) {
 bool run_case(const Options& o, const Planned& c, const std::string& folder, CaseResult& r) {
   std::vector<std::string> argv{own_program(), "run", c.file, c.script};
   argv.insert(argv.end(), o.run_options.begin(), o.run_options.end());
-  std::string output = (fs::path(folder) / "output.txt").string();
+  std::string output = (fs::u8path(folder) / "output.txt").u8string();
   Clock::time_point start = Clock::now();
-  Process run(argv, fs::current_path().string(), folder, output);
+  Process run(argv, fs::current_path().u8string(), folder, output);
   while (!run.ended() && !stop_signal()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (!run.ended()) {
     run.stop();
@@ -102,10 +102,10 @@ bool run_case(const Options& o, const Planned& c, const std::string& folder, Cas
   }
   r.seconds = since(start);
   r.output = kept_output(output);
-  fs::path file(c.file);
+  fs::path file = fs::u8path(c.file);
   r.file = c.file;
-  r.name = file.filename().string();
-  r.classname = file.has_parent_path() ? file.parent_path().generic_string() : ".";
+  r.name = file.filename().u8string();
+  r.classname = file.has_parent_path() ? file.parent_path().generic_u8string() : ".";
   r.passed = run.signal() == 0 && run.exit_status() == 0;
   r.status = run.signal() ? "killed by " + signal_name(run.signal()) : "exit status " + std::to_string(run.exit_status());
   if (!r.passed) r.reasons = failure_reasons(r.output);
@@ -143,8 +143,8 @@ int run_all(const Options& o, const std::vector<Planned>& cases) {
 
 std::string kept_output(const std::string& path) {
   std::error_code ec;
-  std::uintmax_t size = fs::file_size(path, ec);
-  std::ifstream in(path, std::ios::binary);
+  std::uintmax_t size = fs::file_size(fs::u8path(path), ec);
+  std::ifstream in(fs::u8path(path), std::ios::binary);
   if (ec || !in) return {};
   auto read = [&](std::uintmax_t count) {
     std::string text(static_cast<std::size_t>(count), '\0');
@@ -168,14 +168,14 @@ std::vector<std::string> find_cases(const std::vector<std::string>& paths) {
   std::vector<std::string> cases;
   for (const std::string& path : paths) {
     std::error_code ec;
-    if (fs::is_regular_file(path, ec)) {
+    if (fs::is_regular_file(fs::u8path(path), ec)) {
       cases.push_back(path);
       continue;
     }
-    if (!fs::is_directory(path, ec)) throw std::runtime_error(path + ": no such case file or folder");
+    if (!fs::is_directory(fs::u8path(path), ec)) throw std::runtime_error(path + ": no such case file or folder");
     std::vector<std::string> found;
-    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-      if (it->path().extension() == ".json" && it->is_regular_file(ec)) found.push_back(it->path().generic_string());
+    for (fs::recursive_directory_iterator it(fs::u8path(path), ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().extension() == ".json" && it->is_regular_file(ec)) found.push_back(it->path().generic_u8string());
     if (ec) throw std::runtime_error("cannot read the folder " + path + ": " + ec.message());
     if (found.empty()) throw std::runtime_error(path + ": no case files (*.json) in this folder");
     std::sort(found.begin(), found.end());

@@ -7,9 +7,11 @@
 # modscan.exe, its 32-bit build modscan-32bit.exe (for the installer for 32-bit Windows), qmhost.exe,
 # the installer template with its rows (installer/quillmere.nsi and installer/rows.nsh, written from
 # the release table), a README mapping each Scilab release to its folder
-# (scripts/dist/README.txt.in), VERSION, LICENSE and SHA256SUMS. The zip,
-# quillmere-gateway-<version>.zip, is written beside DIST. With a certificate in the environment
-# (scripts/sign.sh) every DLL and program is signed before the sums are made.
+# (scripts/dist/README.txt.in), the case-file reference and an example case and script for
+# qmhost.exe (case-file.md, example/), VERSION, LICENSE and SHA256SUMS. Every text file has Windows
+# line ends, as Notepad and Scilab 5 expect. The zip, quillmere-gateway-<version>.zip, is written
+# beside DIST. With a certificate in the environment (scripts/sign.sh) every DLL and program is
+# signed before the sums are made.
 #   scripts/dist.sh [BUILDS [DIST]]
 # BUILDS is the folder holding one build folder per row: build/windows (made by scripts/build.sh,
 # the default) or build-windows (made by the presets, `cmake --preset <row>`). modscan.exe,
@@ -48,8 +50,8 @@ done
 ((missing)) && exit 1
 scripts/sign.sh check "$qmhost"
 
-# Windows line ends for a Windows folder.
-crlf() { sed -i 's/$/\r/' "$@"; }
+# Windows line ends for a Windows folder (a line that has one keeps it).
+crlf() { sed -i 's/\r*$/\r/' "$@"; }
 
 rm -rf "$dist"
 for row in "${rows[@]}"; do
@@ -73,10 +75,11 @@ for row in "${rows[@]}"; do
     ((entries[$row] == 19)) && functions+=" (no qmLogMessage)"
   fi
   cat >"$out/README.txt" <<README
-Quillmere gateway for ${release[$row]}, ${bits[$row]}-bit Windows
+Quillmere gateway for ${release[$row]}, ${bits[$row]}-bit Scilab
 
 functions.dll: $functions.
-It loads only into the Scilab release and word size above; it needs no other DLL of its own.
+It loads only into a ${bits[$row]}-bit Scilab of the releases above, whatever the word size of
+Windows; it needs no other DLL of its own.
 
 The unit operation starts Scilab in a working directory holding its ID file. The script loads the
 gateway with this line at its top, <folder> being the folder of this README:
@@ -85,7 +88,8 @@ and then calls $first with the number of compounds before any other function.$of
 
 functions.md describes every function: its arguments, results and messages.$help_line
 README
-  crlf "$out/README.txt"
+  crlf "$out/README.txt" "$out/functions.md" "$out/${loader[$row]}"
+  ((gateway[$row] == 6)) || crlf "$out/quillmere5.sci"
 done
 
 cp "$modscan" "$qmhost" "$dist/"
@@ -109,10 +113,14 @@ done)
 readme=$(<scripts/dist/README.txt.in)
 readme=${readme//@VERSION@/$version}
 printf '%s\n' "${readme/@RELEASES@/"$releases_table"}" >"$dist/README.txt"
-cp VERSION LICENSE "$dist/"
-crlf "$dist/README.txt" "$dist/LICENSE"
+cp VERSION LICENSE docs/case-file.md "$dist/"
+mkdir -p "$dist/example"
+cp examples/heater/case.json examples/heater/heater.sce "$dist/example/"
+crlf "$dist/README.txt" "$dist/LICENSE" "$dist/VERSION" "$dist/case-file.md" "$dist/example/case.json" \
+  "$dist/example/heater.sce"
 find "$dist" -type f \( -name '*.dll' -o -name '*.exe' \) -print0 | xargs -0 -r scripts/sign.sh
 (cd "$dist" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum >SHA256SUMS)
+crlf "$dist/SHA256SUMS"
 
 # The zip holds one folder named after the release, so that unpacking it makes no mess.
 zip=$(cd "$(dirname "$dist")" && pwd)/quillmere-gateway-$version.zip

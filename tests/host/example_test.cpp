@@ -71,6 +71,27 @@ TEST_F(Runs, TheHeaterExampleOfTheReferenceSetsItsProduct) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
+// The dist gives Windows users the loader and the example with Windows line ends: Scilab reads
+// them as it reads Unix ones, the loader's continued lines ("..") too.
+TEST_F(Runs, TheLoaderAndTheExampleRunTheSameWithWindowsLineEnds) {
+  auto crlf = [](const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
+  write("crlf/loader.sce", crlf(read(QM_GATEWAY6_DIR "/loader.sce")));
+  fs::copy_file(QM_GATEWAY6_DIR "/functions.so", path("crlf/functions.so"));
+  write("crlf/case.json", crlf(read(QM_SOURCE_DIR "/examples/heater/case.json")));
+  write("crlf/heater.sce", crlf(read(QM_SOURCE_DIR "/examples/heater/heater.sce")));
+  ASSERT_NE(read(path("crlf/loader.sce")).find("..\r\n"), std::string::npos) << "the loader has no continued line";
+  Result r = run({"run", path("crlf/case.json"), path("crlf/heater.sce"), "--library", path("crlf")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* line : {"Quillmere gateway: 19 functions loaded from ",
+                           "  product 1: value 10, composition [0.4, 0.6], temperature = 340, pressure = 101325\n",
+                           "  Heater E-100: 10.000 mol/s heated to 340.0 K\n", "Expectations: 5 of 5 hold\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
 TEST_F(Runs, AnswersTheCaseCannotGiveBecomeTheScriptsErrors) {
   write("case.json", R"({"compounds": 2, "feeds": {"1": {"flow": 1}},
                          "inject": [{"request": "log message", "status": 5, "text": "log is full"}]})");

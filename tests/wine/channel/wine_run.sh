@@ -5,6 +5,7 @@
 #   wine_run.sh cleanup STATE_DIR
 #   wine_run.sh probe STATE_DIR PROBE_EXE FUNCTIONS_DLL STANDIN_DIR CASE
 #   wine_run.sh prompt STATE_DIR PROBE_EXE PRESS_EXE FUNCTIONS_DLL STANDIN_DIR retry|cancel
+#   wine_run.sh program STATE_DIR EXE ARGS...
 # Every Wine process runs under `timeout`, so none outlives its test.
 set -euo pipefail
 what=$1 state=$2
@@ -36,6 +37,9 @@ case $what in
   probe)
     probe=$1 dll=$2 standins=$3 case=$4
     timeout -k 5 100 wine "$probe" "$dll" "$standins" "$case"
+    ;;
+  program)
+    timeout -k 5 100 wine "$@"
     ;;
   prompt)
     probe=$1 press=$2 dll=$3 standins=$4 answer=$5

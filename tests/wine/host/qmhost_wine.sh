@@ -2,11 +2,14 @@
 # One run of qmhost.exe under Wine, in the prefix of the Wine channel tests, against the stand-in
 # Scilab (tests/wine/host/scilab.cpp) that loads the real 64-bit Scilab 6 functions.dll.
 #   qmhost_wine.sh CASE STATE_DIR QMHOST_EXE FUNCTIONS_DLL STANDIN_DIR LOADER_SCE WORK_DIR
-# CASE: run, installed-scilab, failing-script, timeout, workdir-in-use, host-killed, claim-race, ctrl-c. Every Wine process runs under
-# `timeout`, and the checks end with no process of the run left.
+# CASE: run, installed-scilab, failing-script, timeout, workdir-in-use, host-killed, claim-race, ctrl-c,
+# unicode-latin1, unicode-cyrillic, unicode-cjk, console-text. Every Wine process runs under `timeout`, and the
+# checks end with no process of the run left.
 set -uo pipefail
 what=$1 state=$2 qmhost=$3 dll=$4 standins=$5 loader=$6 work=$7
 export WINEPREFIX=$state/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+# Wine reads Unix file names and arguments in the locale's encoding: UTF-8, as this file is.
+export LC_ALL=C.UTF-8
 [[ -s $state/display ]] && export DISPLAY=:$(cat "$state/display")
 
 failures=0
@@ -215,6 +218,56 @@ case $what in
     expect err "qmhost: interrupted by Ctrl+C; stopped Scilab"
     [[ -e $work/dir/ID ]] && fail "ID is left"
     expect_gone pid
+    ;;
+  console-text)
+    # A message naming a Cyrillic and CJK path, written to a console: Wine shows a console on a
+    # terminal (here one of `script`) and writes what it is given in UTF-8 there, escape sequences
+    # between words; the path must come out whole.
+    missing='Z:\Юрий\田中.sce'
+    timeout -k 5 60 script -qec "wine '$qmhost' run '$(win "$work/case.json")' '$missing'" /dev/null >"$work/out" 2>&1
+    status=$?
+    cat -v "$work/out"
+    [[ $status == 2 ]] || fail "status $status, expected 2"
+    expect out "$missing"
+    ;;
+  unicode-*)
+    # Every path qmhost.exe is given or makes lies under a folder named in another script than
+    # ASCII, TEMP too (as under C:\users\<name>\Temp): the run in its own folder under TEMP, then
+    # in a --workdir. Each run succeeds, its folder goes, and the record is where it was asked for.
+    case $what in
+      unicode-latin1) name=Jürgen ;;
+      unicode-cyrillic) name=Юрий ;;
+      unicode-cjk) name=田中 ;;
+    esac
+    home="$work/$name"
+    mkdir -p "$home/Temp" "$home/lib $name"
+    cp "$dll" "$loader" "$home/lib $name/"
+    cp "$work/case.json" "$home/case $name.json"
+    printf '%s\n' show spawn getUnitOperationName getNumberOfFeeds >"$home/$name.sce"
+    for dir in "" "$home/workdir $name"; do
+      options=(--scilab "$(win "$standins/scilab.exe")" --library "$(win "$home/lib $name")"
+               --record "$(win "$home/record $name.jsonl")")
+      [[ -n $dir ]] && options+=(--workdir "$(win "$dir")")
+      rm -f "$home/record $name.jsonl"
+      timeout -k 5 60 wine "$standins/scilab.exe" with-temp "$(win "$home/Temp")" "$(win "$qmhost")" \
+        run "$(win "$home/case $name.json")" "$(win "$home/$name.sce")" "${options[@]}" >"$work/out" 2>"$work/err"
+      status=$?
+      echo "--- qmhost ${dir:+--workdir $dir} -> $status"; cat "$work/out" "$work/err"
+      [[ $status == 0 ]] || fail "status $status, expected 0"
+      expect out "getUnitOperationName = Wine unit"
+      expect out "getNumberOfFeeds = 2"
+      [[ $(wc -l <"$home/record $name.jsonl") == 2 ]] || fail "no record of two lines at $home/record $name.jsonl"
+      temp=$(value temp)
+      [[ $temp == "$(win "$home/Temp")\\qmhost-"* ]] || fail "Scilab's temporary directory $temp is not under TEMP"
+      if [[ -n $dir ]]; then
+        [[ $(value workdir) == "$(win "$dir")" ]] || fail "working directory $(value workdir), expected $(win "$dir")"
+        [[ -e $dir/ID ]] && fail "ID is left in $dir"
+      else
+        [[ $(value workdir)\\ == "$temp" ]] || fail "working directory $(value workdir) is not the run's folder"
+      fi
+      [[ -z $(ls -A "$home/Temp") ]] || fail "the run left $(ls -A "$home/Temp") in TEMP"
+      expect_gone pid child
+    done
     ;;
   *)
     echo "qmhost_wine.sh: unknown case $what" >&2

@@ -15,15 +15,21 @@
 // Also helpers for the test: `scilab.exe alive PID` exits 0 while that process runs, else 1;
 // `scilab.exe kill PID` ends that process as Task Manager does (TerminateProcess);
 // `scilab.exe console PROGRAM ARGS...` runs PROGRAM in a console of its own (with this program's
-// standard handles, ignoring the Ctrl+C sent there) and exits with its status.
+// standard handles, ignoring the Ctrl+C sent there) and exits with its status;
+// `scilab.exe with-temp DIR PROGRAM ARGS...` runs PROGRAM with TMP and TEMP set to DIR.
+// Like Scilab 6 it takes its command line in UTF-16 and keeps text in UTF-8; what it prints is
+// UTF-8.
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "channel/os_utf16.h"
 #include "tests/wine/channel/gateway_call.h"
 #include "tests/wine/channel/standin6/standin6.h"
 
@@ -32,12 +38,17 @@ namespace {
 using Entry = int (*)(wchar_t*);
 using Registered = decltype(&standin_registered);
 using LastError = decltype(&standin_last_error);
+using qm::os::to_utf16;
+using qm::os::to_utf8;
 
-std::string own_folder() {
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, length);
-  return folder.substr(0, folder.find_last_of('\\'));
+std::wstring own_path() {
+  wchar_t path[MAX_PATH];
+  return std::wstring(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+}
+
+std::wstring own_folder() {
+  std::wstring path = own_path();
+  return path.substr(0, path.find_last_of(L'\\'));
 }
 
 // The paths of the two exec("...", -1) statements of qmhost's -e code, with doubled quotes undone.
@@ -76,27 +87,24 @@ int kill(const char* pid) {
 }
 
 int spawn() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string command = "\"" + std::string(path) + "\" hang";
-  STARTUPINFOA startup{};
+  std::wstring path = own_path();
+  std::wstring command = L"\"" + path + L"\" hang";
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessA(path, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) return 0;
+  if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+    return 0;
   CloseHandle(started.hThread);
   CloseHandle(started.hProcess);
   return static_cast<int>(started.dwProcessId);
 }
 
-int console(int argc, char** argv) {
-  HANDLE handles[3] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE)};
-  FreeConsole();
-  if (!AllocConsole()) return 77;
-  // A handler rather than ignoring Ctrl+C, which the program would inherit.
-  SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
+// Runs argv[first] with the arguments after it and with the given standard handles; its status.
+int run(const std::vector<std::string>& argv, std::size_t first, HANDLE (&handles)[3]) {
   std::string command;
-  for (int i = 2; i < argc; ++i) command += std::string(i > 2 ? " " : "") + "\"" + argv[i] + "\"";
-  STARTUPINFOA startup{};
+  for (std::size_t i = first; i < argv.size(); ++i) command += std::string(i > first ? " " : "") + "\"" + argv[i] + "\"";
+  std::wstring wide_command = to_utf16(command);
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = handles[0];
@@ -104,8 +112,9 @@ int console(int argc, char** argv) {
   startup.hStdError = handles[2];
   for (HANDLE h : handles) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   PROCESS_INFORMATION started{};
-  if (!CreateProcessA(argv[2], command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
-    std::fprintf(stderr, "console: cannot start %s (%lu)\n", argv[2], GetLastError());
+  if (!CreateProcessW(to_utf16(argv[first]).c_str(), wide_command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &started)) {
+    std::fprintf(stderr, "%s: cannot start %s (%lu)\n", argv[1].c_str(), argv[first].c_str(), GetLastError());
     return 98;
   }
   WaitForSingleObject(started.hProcess, INFINITE);
@@ -114,24 +123,44 @@ int console(int argc, char** argv) {
   return static_cast<int>(status);
 }
 
+int console(const std::vector<std::string>& argv) {
+  HANDLE handles[3] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE)};
+  FreeConsole();
+  if (!AllocConsole()) return 77;
+  // A handler rather than ignoring Ctrl+C, which the program would inherit.
+  SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
+  return run(argv, 2, handles);
+}
+
+// Wine gives its programs its own TMP and TEMP, not those of the Unix environment.
+int with_temp(const std::vector<std::string>& argv) {
+  HANDLE handles[3] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE)};
+  std::wstring temp = to_utf16(argv[2]);
+  if (!SetEnvironmentVariableW(L"TMP", temp.c_str()) || !SetEnvironmentVariableW(L"TEMP", temp.c_str())) return 98;
+  return run(argv, 3, handles);
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** wide_argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  if (argc == 3 && std::string(argv[1]) == "alive") return alive(argv[2]);
-  if (argc == 3 && std::string(argv[1]) == "kill") return kill(argv[2]);
-  if (argc == 2 && std::string(argv[1]) == "hang") Sleep(INFINITE);
-  if (argc > 2 && std::string(argv[1]) == "console") return console(argc, argv);
+  std::vector<std::string> argv;
+  for (int i = 0; i < argc; ++i) argv.push_back(to_utf8(wide_argv[i]));
+  if (argc == 3 && argv[1] == "alive") return alive(argv[2].c_str());
+  if (argc == 3 && argv[1] == "kill") return kill(argv[2].c_str());
+  if (argc == 2 && argv[1] == "hang") Sleep(INFINITE);
+  if (argc > 2 && argv[1] == "console") return console(argv);
+  if (argc > 3 && argv[1] == "with-temp") return with_temp(argv);
   std::string loader, script;
-  if (argc != 5 || std::string(argv[1]) != "-nwni" || std::string(argv[2]) != "-quit" ||
-      std::string(argv[3]) != "-e" || !exec_paths(argv[4], loader, script)) {
+  if (argc != 5 || argv[1] != "-nwni" || argv[2] != "-quit" || argv[3] != "-e" ||
+      !exec_paths(argv[4], loader, script)) {
     std::fprintf(stderr, "stand-in Scilab: unexpected command line\n");
     return 99;
   }
 
   std::string dll = loader.substr(0, loader.find_last_of("\\/")) + "\\functions.dll";
-  SetDllDirectoryA((own_folder() + "\\standins").c_str());
-  HMODULE library = LoadLibraryA(dll.c_str());
+  SetDllDirectoryW((own_folder() + L"\\standins").c_str());
+  HMODULE library = LoadLibraryW(to_utf16(dll).c_str());
   auto entry = library ? proc<Entry>(library, "QuillmereFunctions") : nullptr;
   auto registered = proc<Registered>(GetModuleHandleA("ast.dll"), "standin_registered");
   auto last_error = proc<LastError>(GetModuleHandleA("output_stream.dll"), "standin_last_error");
@@ -140,7 +169,7 @@ int main(int argc, char** argv) {
     return 98;
   }
 
-  std::ifstream lines(script);
+  std::ifstream lines(std::filesystem::u8path(script));
   if (!lines) {
     std::fprintf(stderr, "stand-in Scilab: cannot read %s\n", script.c_str());
     return 97;
@@ -156,14 +185,12 @@ int main(int argc, char** argv) {
       std::string channel;
       std::getline(id, channel);
       if (!channel.empty() && channel.back() == '\r') channel.pop_back();
-      char cwd[MAX_PATH];
-      GetCurrentDirectoryA(MAX_PATH, cwd);
-      char program[MAX_PATH];
-      GetModuleFileNameA(nullptr, program, MAX_PATH);
-      char temp[MAX_PATH];
-      GetTempPathA(MAX_PATH, temp);
-      std::printf("pid=%lu\nprogram=%s\nchannel=%s\nworkdir=%s\ntemp=%s\n", GetCurrentProcessId(), program,
-                  channel.c_str(), cwd, temp);
+      wchar_t cwd[MAX_PATH];
+      std::string workdir = to_utf8(std::wstring(cwd, GetCurrentDirectoryW(MAX_PATH, cwd)));
+      wchar_t temp[MAX_PATH];
+      std::string temp_dir = to_utf8(std::wstring(temp, GetTempPathW(MAX_PATH, temp)));
+      std::printf("pid=%lu\nprogram=%s\nchannel=%s\nworkdir=%s\ntemp=%s\n", GetCurrentProcessId(),
+                  to_utf8(own_path()).c_str(), channel.c_str(), workdir.c_str(), temp_dir.c_str());
     } else if (statement == "spawn") {
       std::printf("child=%d\n", spawn());
     } else if (statement == "ctrlc") {

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """scripts/dist.sh into a folder of the test's own: every row's files, modscan.exe (64-bit and
-32-bit), qmhost.exe, the README that maps each Scilab release to its folder, VERSION, LICENSE,
-SHA256SUMS and the zip; the version resource of every functions.dll and of qmhost.exe and the
-programs' manifests read back through Windows' own calls under Wine (probe.exe); every DLL and
-program stripped, and unsigned by default.
+32-bit), qmhost.exe, the README that maps each Scilab release to its folder, the case-file
+reference and example, VERSION, LICENSE, SHA256SUMS and the zip, every text file with Windows line
+ends; the version resource of every functions.dll and of qmhost.exe and the programs' manifests
+read back through Windows' own calls under Wine (probe.exe); every DLL and program stripped, and
+unsigned by default.
 
 Environment: QM_SOURCE_DIR, QM_WINDOWS_DIR (the rows' build folders), MODSCAN_BIN, MODSCAN32_EXE,
 QMHOST_EXE, WINEPREFIX."""
@@ -27,6 +28,9 @@ VERSION = open(os.path.join(SOURCE, "VERSION")).read().strip()
 
 SCILAB6 = {"functions.dll", "functions.md", "loader.sce", "README.txt"}
 SCILAB5 = {"functions.dll", "functions.md", "loader5.sce", "quillmere5.sci", "README.txt"}
+# What a Windows user opens in Notepad, and the scripts Scilab 5 reads: CRLF line ends.
+TEXT = {"README.txt", "VERSION", "LICENSE", "SHA256SUMS", "case-file.md", "example/case.json",
+        "example/heater.sce", "functions.md", "loader.sce", "loader5.sce", "quillmere5.sci"}
 # Scilab's help, in the Scilab 6 rows: the pages, and the jar where the build could make it.
 HELP_JAR = os.path.join(os.path.dirname(BUILDS), "help", "jar", "scilab_en_US_help.jar")
 ROWS = {  # folder: (files, word size, the Scilab releases its README and version resource name)
@@ -79,7 +83,8 @@ class Dist(unittest.TestCase):
 
     def test_layout(self):
         expected = {"README.txt", "VERSION", "LICENSE", "SHA256SUMS", "modscan.exe",
-                    "modscan-32bit.exe", "qmhost.exe", "installer/quillmere.nsi", "installer/rows.nsh"}
+                    "modscan-32bit.exe", "qmhost.exe", "installer/quillmere.nsi", "installer/rows.nsh",
+                    "case-file.md", "example/case.json", "example/heater.sce"}
         for row, (files, _, _) in ROWS.items():
             expected |= {row + "/" + name for name in files}
             if files is SCILAB6:
@@ -98,12 +103,29 @@ class Dist(unittest.TestCase):
         self.assertEqual(sha256(os.path.join(self.dist, "modscan-32bit.exe")), sha256(MODSCAN32))
         self.assertEqual(sha256(os.path.join(self.dist, "qmhost.exe")), sha256(QMHOST))
         self.assertEqual(open(os.path.join(self.dist, "VERSION")).read().strip(), VERSION)
+        for name, source in (("case-file.md", "docs/case-file.md"),
+                             ("example/heater.sce", "examples/heater/heater.sce"),
+                             ("example/case.json", "examples/heater/case.json")):
+            with self.subTest(name=name):
+                self.assertEqual(open(os.path.join(self.dist, name), newline="").read(),
+                                 open(os.path.join(SOURCE, source)).read().replace("\n", "\r\n"))
+
+    def test_text_files_have_windows_line_ends(self):
+        texts = sorted(name for name in files_under(self.dist)
+                       if name in TEXT or name.split("/", 1)[-1] in TEXT)
+        self.assertGreater(len(texts), 3 * len(ROWS))
+        for name in texts:
+            with self.subTest(name=name):
+                data = open(os.path.join(self.dist, name), "rb").read()
+                self.assertTrue(data.endswith(b"\r\n"), "the last line has no CRLF")
+                self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), "a line ends in a bare LF")
+                self.assertNotIn(b"\r\r", data)
 
     def test_sums_cover_every_file_and_match(self):
         listed = {}
         with open(os.path.join(self.dist, "SHA256SUMS")) as f:
             for line in f:
-                digest, name = line.rstrip("\n").split("  ", 1)
+                digest, name = line.rstrip("\r\n").split("  ", 1)
                 listed[name] = digest
         self.assertEqual(set(listed), files_under(self.dist) - {"SHA256SUMS"})
         for name, digest in listed.items():
@@ -124,9 +146,14 @@ class Dist(unittest.TestCase):
             with self.subTest(release=release):
                 self.assertEqual(table[release][:2], [x64 or "-", x86 or "-"])
         self.assertIn("    modscan.exe functions.dll\r\n", text)
+        self.assertIn("  Scilab     64-bit Scilab     32-bit Scilab\r\n", text)
+        self.assertIn("certutil -hashfile qmhost.exe SHA256\r\n", text)
+        self.assertIn("Get-FileHash qmhost.exe\r\n", text)
+        self.assertIn("qmhost.exe run example\\case.json example\\heater.sce --library scilab6-x64\r\n", text)
         for row, (_, bits, release) in ROWS.items():
             readme = open(os.path.join(self.dist, row, "README.txt")).read()
-            self.assertIn("for %s, %d-bit Windows" % (release, bits), readme)
+            self.assertIn("for %s, %d-bit Scilab" % (release, bits), readme)
+            self.assertIn("loads only into a %d-bit Scilab of the releases above" % bits, readme)
 
     def test_zip_holds_the_folder(self):
         top = "quillmere-gateway-%s/" % VERSION
