@@ -100,7 +100,6 @@ Function ${UN}CheckReplace
   ${If} ${Errors}
     StrCpy $0 "not started"
   ${EndIf}
-  SetOutPath "$TEMP"
   ${If} $0 != 0
     DetailPrint "functions.dll is in use (modscan: $0); nothing was changed."
     !insertmacro REFUSE ${EXIT_CANCELLED} "functions.dll is in use; the ${WHAT} was cancelled and nothing was ${RESULT}."
