@@ -67,8 +67,8 @@ class InstallerTest(unittest.TestCase):
             shutil.rmtree(self.tmp)
 
     def clean(self):
-        for key in self.added:
-            self.reg("delete", key, "/f")
+        for key, view in self.added:
+            self.reg("delete", key, "/f", view=view)
         for key in ("HKLM\\" + OURS, "HKCU\\" + OURS):
             self.reg("delete", key, "/f")
         for folder in glob.glob(os.path.join(os.environ["WINEPREFIX"], *PER_USER)):
@@ -85,7 +85,7 @@ class InstallerTest(unittest.TestCase):
         key = "%s\\%s\\%s_is1" % (root, UNINSTALL, name)
         keys = [(key, values)] + ([("HKLM\\Software\\Scilab\\" + name, {"OS_ARCH": arch})] if arch else [])
         for path, pairs in keys:
-            self.added.append(path)
+            self.added.append((path, view))
             for value, data in (pairs or {"": ""}).items():
                 args = ["/v", value, "/d", data] if value else ["/ve"]
                 self.assertEqual(self.reg("add", path, *args, "/f", view=view).returncode, 0, path)
@@ -113,8 +113,9 @@ class InstallerTest(unittest.TestCase):
             args.append("/D=" + to_windows(folder or self.target))
         return self.session.start(INSTALLER, *args)
 
-    def install(self, *options, folder=None, code=0):
-        self.assertEqual(self.start(*options, folder=folder).wait(STEP_SECONDS), code, self.read_log())
+    def install(self, *options, folder=None, log=True, code=0):
+        self.assertEqual(self.start(*options, folder=folder, log=log).wait(STEP_SECONDS), code,
+                         self.read_log())
 
     def read_log(self, path=None):
         path = path or self.log

@@ -89,8 +89,9 @@ class Choice(InstallerTest):
             (["/BITS=16"], EXIT_USAGE, "/BITS must be 32 or 64, not 16."),
             (["/SCILB=6.1"], EXIT_USAGE, "Unknown option '/SCILB=6.1'; the installer takes /S, "
              "/SCILAB=, /BITS=, /CURRENTUSER, /ALLUSERS, /DOWNGRADE, /LOG= and /D=."),
-            (["/D=relative\\folder", "/SCILAB=6.1"], EXIT_USAGE,
-             "/D= wants a full folder name such as C:\\Program Files\\Quillmere, not 'relative\\folder'."),
+            # Quoted (Wine quotes a word with a space), so that it ends before the options after it.
+            (["/D=relative folder", "/SCILAB=6.1"], EXIT_USAGE,
+             "/D= wants a full folder name such as C:\\Program Files\\Quillmere, not 'relative folder'."),
             (["/SCILAB=5.2"], EXIT_NO_BUILD, "There is no build for Scilab 5.2, 64-bit: Scilab ships "
              "2023.0 and later for 64-bit Windows only, and 5.1 to 5.2 for 32-bit Windows only."),
             (["/SCILAB=2025.0.0", "/BITS=32"], EXIT_NO_BUILD, "There is no build for Scilab 2025.0, 32-bit"),
@@ -111,7 +112,7 @@ class Choice(InstallerTest):
         unix = self.session.run("winepath", "-u", temp).stdout.strip()
         self.assertIn("/BITS must be 32 or 64, not 8.", self.read_log(os.path.join(unix, "quillmere-setup.log")))
         # A log that cannot be written is refused before anything else.
-        self.install("/LOG=Q:\\no\\such\\folder\\setup.log", "/SCILAB=6.1", code=EXIT_USAGE)
+        self.install("/LOG=Q:\\no\\such\\folder\\setup.log", "/SCILAB=6.1", log=False, code=EXIT_USAGE)
         self.assertFalse(os.path.exists(self.target))
 
     def test_command_line_in_any_order_with_a_quoted_folder(self):
