@@ -1,7 +1,7 @@
 ; The Scilab installed on this machine, as Scilab's own Windows installer (Inno Setup) registers
 ; it: each installation has the Uninstall key "scilab-<release>_is1", "scilab-<release> (64-bit)_is1"
-; for 64-bit Scilab, with its folder (InstallLocation) and, from Scilab 6.0 on, its release
-; (DisplayVersion, as 6.1.1 or 2024.1.0); given administrator rights it also writes
+; for 64-bit Scilab, with its folder (InstallLocation) and, in the releases after 6.1.1, its
+; release (DisplayVersion, as 2024.1.0); given administrator rights it also writes
 ; Software\Scilab\scilab-<release>[ (64-bit)] with OS_ARCH, X64 or X86. Per machine, 64-bit Scilab
 ; is in the 64-bit registry view and 32-bit Scilab in the 32-bit one; per user, in HKCU.
 
@@ -67,7 +67,7 @@ FunctionEnd
   ReadRegStr $R4 ${ROOT} "${UNINSTALL_KEYS}\$R1" DisplayVersion
   StrCpy $R2 $R1 -4  ; the name Scilab calls itself, "scilab-6.1.1 (64-bit)"
   ${If} $R4 == ""
-    ; before Scilab 6.0 the release is only in the name
+    ; up to Scilab 6.1.1 the release is only in the name
     StrCpy $R4 $R2 "" 7
     ${WordFind} $R4 " " "+1" $R4
   ${EndIf}

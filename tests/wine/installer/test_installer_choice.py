@@ -21,23 +21,22 @@ class Choice(InstallerTest):
                                                     "InstallLocation": r"C:\Program Files\scilab-2024.1.0" + "\\",
                                                     "OS_ARCH": "X64"})],
              "scilab6-x64", r"Scilab 2024.1.0, 64-bit, found in C:\Program Files\scilab-2024.1.0" + "\\"),
-            # Scilab 5 has no DisplayVersion: the release comes from the key's name.
+            # Up to Scilab 6.1.1 there is no DisplayVersion: the release comes from the key's name.
             ([("HKLM", 32, "scilab-5.5.2", {"InstallLocation": r"C:\Program Files (x86)\scilab-5.5.2",
                                             "OS_ARCH": "X86"})],
              "scilab54-x86", "Scilab 5.5.2, 32-bit"),
             ([("HKLM", 64, "scilab-5.3.3" + x64, {"InstallLocation": r"C:\Program Files\scilab-5.3.3"})],
              "scilab53-x64", "Scilab 5.3.3, 64-bit"),
             # Installed for one user.
-            ([("HKCU", 64, "scilab-6.1.1", {"DisplayVersion": "6.1.1",
-                                            "InstallLocation": r"C:\users\me\scilab-6.1.1"})],
+            ([("HKCU", 64, "scilab-6.1.1", {"InstallLocation": r"C:\users\me\scilab-6.1.1"})],
              "scilab6-x86", "Scilab 6.1.1, 32-bit"),
             # Several: the newest release, and at the same release the 64-bit one.
-            ([("HKLM", 64, "scilab-5.5.2" + x64, {}), ("HKCU", 64, "scilab-6.1.1", {"DisplayVersion": "6.1.1"}),
+            ([("HKLM", 64, "scilab-5.5.2" + x64, {}), ("HKCU", 64, "scilab-6.1.1", {}),
               ("HKLM", 32, "scilab-5.4.1", {})],
              "scilab6-x86", "Scilab 6.1.1, 32-bit"),
-            ([("HKLM", 32, "scilab-6.1.1", {"DisplayVersion": "6.1.1"}),
-              ("HKLM", 64, "scilab-6.1.1" + x64, {"DisplayVersion": "6.1.1"})],
-             "scilab6-x64", "Scilab 6.1.1, 64-bit"),
+            ([("HKLM", 32, "scilab-2023.1.0", {"DisplayVersion": "2023.1.0"}),
+              ("HKLM", 64, "scilab-2023.1.0" + x64, {"DisplayVersion": "2023.1.0"})],
+             "scilab6-x64", "Scilab 2023.1.0, 64-bit"),
             # Not Scilab's: passed over.
             ([("HKLM", 64, "scilabish-9.9.9", {}), ("HKLM", 32, "scilab-6.1.1", {})],
              "scilab6-x86", "Scilab 6.1.1, 32-bit"),
