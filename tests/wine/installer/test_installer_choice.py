@@ -124,13 +124,15 @@ class Choice(InstallerTest):
             ["/S", d, "/SCILAB=5.5.2", log],
             ["/SCILAB=5.5.2", log, "/S", d],
         ]
-        for args in cases:
+        # Unquoted, with its spaces, last: the rest of the line (cmd hands the line on as written).
+        line = " ".join([to_windows(INSTALLER), "/S", "/SCILAB=5.5.2", log, d])
+        for args in cases + [["cmd", "/c", line]]:
             with self.subTest(args=args):
                 shutil.rmtree(folder, ignore_errors=True)
                 self.clean()
                 # /S after the folder still makes it silent: otherwise its window would wait here.
-                self.assertEqual(self.session.start(INSTALLER, *args)
-                                 .wait(STEP_SECONDS), 0, self.read_log())
+                program = [] if args[0] == "cmd" else [INSTALLER]
+                self.assertEqual(self.session.start(*program, *args).wait(STEP_SECONDS), 0, self.read_log())
                 self.assertEqual(self.installed(folder), row_files("scilab54-x64"))
                 self.assertEqual(self.entry("HKLM")["InstallLocation"], to_windows(folder))
 
