@@ -1,6 +1,6 @@
 ; Installer of the Quillmere Scilab gateway: installs the build of functions.dll that matches the
-; user's Scilab release and word size, and never replaces a functions.dll that a running program
-; has loaded (modscan asks the user to close it first).
+; user's Scilab release and word size, and never replaces (nor its uninstaller removes) a
+; functions.dll that a running program has loaded (modscan asks the user to close it first).
 ;   makensis -DDIST=<dist folder> -DOUTFILE=<setup.exe> [-DTARGET=x86-unicode] [-DSIGN=<command>] quillmere.nsi
 ; DIST is the folder scripts/dist.sh lays out; its installer/rows.nsh, written from the release
 ; table, names the rows this script installs. The command line (options.nsh), the Scilab found in
@@ -53,10 +53,10 @@ Target ${TARGET}
 !endif
 !include "${DIST}/installer/rows.nsh"
 
-Name "Quillmere Scilab gateway ${VERSION}"
-OutFile "${OUTFILE}"
 !define PRODUCT "Quillmere Scilab gateway"
 !define PUBLISHER "Orvex"
+Name "${PRODUCT} ${VERSION}"
+OutFile "${OUTFILE}"
 ; Apps & features lists the installation under this key, in HKLM for all users, in HKCU for one.
 !define UNINSTALL_KEY "${UNINSTALL_KEYS}\${PRODUCT}"
 InstallDir "$PROGRAMFILES64\${PRODUCT}"
@@ -65,11 +65,11 @@ RequestExecutionLevel highest
 ; What Windows shows of the installer file, and the releases it was made for (Windows 7 to 11).
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
-VIAddVersionKey /LANG=1033 "CompanyName" "Orvex"
-VIAddVersionKey /LANG=1033 "ProductName" "Quillmere Scilab gateway"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=1033 "FileDescription" "Installer of the Quillmere Scilab gateway for ${INSTALLER_BITS}-bit Windows"
+VIAddVersionKey /LANG=1033 "FileDescription" "Installer of the ${PRODUCT} for ${INSTALLER_BITS}-bit Windows"
 ManifestSupportedOS Win7 Win8 Win8.1 Win10
 ShowInstDetails show
 ShowUninstDetails show
