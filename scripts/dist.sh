@@ -95,7 +95,7 @@ done
 cp "$modscan" "$qmhost" "$dist/"
 cp "$modscan32" "$dist/modscan-32bit.exe"
 mkdir -p "$dist/installer"
-cp installer/quillmere.nsi "$dist/installer/"
+cp installer/quillmere.nsi installer/*.nsh "$dist/installer/"
 cmake -DOUT="$dist/installer/rows.nsh" -P installer/rows_nsh.cmake
 # The top README's table: each Scilab release the rows serve, in the table's order, with its folder
 # for each word size.

@@ -17,6 +17,8 @@ scripts/sign.sh check "$dist/qmhost.exe"
 made=
 [[ -d $out ]] || made=$out
 mkdir -p "$out"
+# makensis runs in the script's folder: hand it absolute paths.
+out=$(cd "$out" && pwd)
 stage=$(mktemp -d "$out/.installer.XXXXXX")
 # On failure the stage goes, and OUT with it when this run made it.
 trap 'rm -rf "$stage"; [[ -z $made || -e $out/SHA256SUMS ]] || rmdir "$out"' EXIT

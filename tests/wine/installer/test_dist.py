@@ -84,6 +84,7 @@ class Dist(unittest.TestCase):
     def test_layout(self):
         expected = {"README.txt", "VERSION", "LICENSE", "SHA256SUMS", "modscan.exe",
                     "modscan-32bit.exe", "qmhost.exe", "installer/quillmere.nsi", "installer/rows.nsh",
+                    "installer/log.nsh", "installer/options.nsh", "installer/scilab.nsh",
                     "case-file.md", "example/case.json", "example/heater.sce"}
         for row, (files, _, _) in ROWS.items():
             expected |= {row + "/" + name for name in files}

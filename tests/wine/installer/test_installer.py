@@ -4,53 +4,23 @@ Scilab release; while holder.exe keeps the installed functions.dll loaded, modsc
 Cancel stops the installation with the old file untouched, and Retry after the holder has ended lets
 it replace the file; the silent uninstall removes what was installed.
 
-Environment: QM_INSTALLER, QM_WINDOWS_DIR, MODSCAN_BIN, WINEPREFIX."""
-import hashlib
+Environment: see installerlab.py."""
 import os
 import shutil
-import tempfile
 import time
 import unittest
 
-from winelab import STEP_SECONDS, Session, to_windows
-
-INSTALLER = os.environ["QM_INSTALLER"]
-BUILDS = os.environ["QM_WINDOWS_DIR"]
-IN_USE = ("functions.dll is currently loaded by holder.exe. "
-          "Please close this application before proceeding")
+from installerlab import IN_USE, INSTALLER, InstallerTest, built
+from winelab import STEP_SECONDS, to_windows
 
 
-def sha256(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
-
-
-def built(row):
-    return sha256(os.path.join(BUILDS, row, "functions", "functions.dll"))
-
-
-class Installer(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="qm-install-")
-        self.target = os.path.join(self.tmp, "Quillmere")
-        self.session = Session()
-
-    def tearDown(self):
-        self.session.close()
-        shutil.rmtree(self.tmp)
-
+class Installer(InstallerTest):
     def installer(self, *options):
         # /D comes last and unquoted, as NSIS wants it.
         return self.session.start(INSTALLER, "/S", *options, "/D=" + to_windows(self.target))
 
     def install(self, *options):
         self.assertEqual(self.installer(*options).wait(STEP_SECONDS), 0)
-
-    def installed(self):
-        return sorted(os.listdir(self.target))
-
-    def dll(self):
-        return sha256(os.path.join(self.target, "functions.dll"))
 
     def test_release_chooses_the_row(self):
         cases = [

@@ -79,8 +79,9 @@ class InstallerFiles(unittest.TestCase):
                     "FileDescription": "Installer of the Quillmere Scilab gateway for %d-bit Windows" % bits,
                 })
                 self.assertEqual(len(resources.manifests), 1)
-                # An installer writes under Program Files: it asks for administrator rights.
-                self.assertEqual(resources.execution_levels(), [("requireAdministrator", "false")])
+                # Administrators are asked to elevate (to install for all users); other users
+                # install for themselves without being asked.
+                self.assertEqual(resources.execution_levels(), [("highestAvailable", "false")])
                 self.assertEqual(resources.supported_os(), SUPPORTED_OS)
 
     def test_sums_beside_them(self):
