@@ -87,7 +87,7 @@ TEST_F(Runs, TheLoaderAndTheExampleRunTheSameWithWindowsLineEnds) {
   Result r = run({"run", path("crlf/case.json"), path("crlf/heater.sce"), "--library", path("crlf")});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   for (const char* line : {"Quillmere gateway: 19 functions loaded from ",
-                           "  product 1: value 10, composition [0.4, 0.6], temperature = 340, pressure = 101325\n",
+                           "  product 1: amount 10, composition [0.4, 0.6], temperature = 340, pressure = 101325\n",
                            "  Heater E-100: 10.000 mol/s heated to 340.0 K\n", "Expectations: 5 of 5 hold\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }

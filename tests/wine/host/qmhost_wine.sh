@@ -224,7 +224,8 @@ case $what in
     # terminal (here one of `script`) and writes what it is given in UTF-8 there, escape sequences
     # between words; the path must come out whole.
     missing='Z:\Юрий\田中.sce'
-    timeout -k 5 60 script -qec "wine '$qmhost' run '$(win "$work/case.json")' '$missing'" /dev/null >"$work/out" 2>&1
+    # A gateway and a Scilab are found first, so that the script is what qmhost.exe reports.
+    timeout -k 5 60 script -qec "wine '$qmhost' run '$(win "$work/case.json")' '$missing' --scilab '$(win "$standins/scilab.exe")' --library '$(win "$work/lib")'" /dev/null >"$work/out" 2>&1
     status=$?
     cat -v "$work/out"
     [[ $status == 2 ]] || fail "status $status, expected 2"
@@ -246,7 +247,7 @@ case $what in
     printf '%s\n' show spawn getUnitOperationName getNumberOfFeeds >"$home/$name.sce"
     for dir in "" "$home/workdir $name"; do
       options=(--scilab "$(win "$standins/scilab.exe")" --library "$(win "$home/lib $name")"
-               --record "$(win "$home/record $name.jsonl")")
+               --record "$(win "$home/record $name.jsonl")" --lenient)
       [[ -n $dir ]] && options+=(--workdir "$(win "$dir")")
       rm -f "$home/record $name.jsonl"
       timeout -k 5 60 wine "$standins/scilab.exe" with-temp "$(win "$home/Temp")" "$(win "$qmhost")" \
