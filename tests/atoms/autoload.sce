@@ -1,0 +1,12 @@
+// A new Scilab, for the user who asked for the toolbox at every start: the functions are there
+// before the script runs, and a script's own loading line does nothing (its path need not exist).
+tests = getenv("QM_ATOMS_TESTS");
+names = mgetl(fullfile(tests, "..", "help", "functions.list"));
+assert_checktrue(atomsIsLoaded("quillmere"));
+for name = names'
+    assert_checktrue(isdef(name));
+end
+script = mgetl(fullfile(tests, "..", "..", "examples", "mixer", "mixer.sce"));
+line = script(grep(script, "if ~isdef(""getFeedProp"")"));
+assert_checkequal(size(line, "*"), 1);
+assert_checkequal(execstr(line, "errcatch"), 0);
