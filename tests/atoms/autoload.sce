@@ -10,3 +10,12 @@ script = mgetl(fullfile(tests, "..", "..", "examples", "mixer", "mixer.sce"));
 line = script(grep(script, "if ~isdef(""getFeedProp"")"));
 assert_checkequal(size(line, "*"), 1);
 assert_checkequal(execstr(line, "errcatch"), 0);
+
+// What ATOMS runs when Scilab quits with the toolbox loaded: the toolbox's unloader, which takes
+// the help chapter away again (where the toolbox has a jar) without an error.
+global %helps;
+folder = strsubst(atomsGetInstalledPath("quillmere"), "/^SCIHOME/", SCIHOME, "r");
+chapter = [fullfile(folder, "jar"), "Quillmere gateway"];
+assert_checkequal(or(%helps(:, 1) == chapter(1)), isfile(fullfile(chapter(1), "scilab_en_US_help.jar")));
+assert_checktrue(atomsQuit());
+assert_checkfalse(or(%helps(:, 2) == chapter(2)));
