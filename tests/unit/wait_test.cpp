@@ -27,10 +27,14 @@ void spin_for(microseconds d) {
 }
 
 // Runs waits that find the event set at once (quick), or that are answered only after the poll
-// window (slow); then the next wait of the event polls (quick) or blocks at once (slow).
+// window (slow); then the next wait of the event polls (quick) or blocks at once (slow). A slow
+// round can end just as its back-off has run out (on a busy machine a late set sometimes still
+// lands inside a poll window, which shifts where the rounds end): then it goes on until a poll
+// fails again, a few rounds at most.
 void teach(qm::os::Event& event, qm::os::Event& setter_end, bool quick) {
   const qm::os::WaitHistory& history = qm::os::Access::history(event);
-  for (int i = 0; i < (quick ? 40000 : 3000); ++i) {
+  const int rounds = quick ? 40000 : 3000;
+  for (int i = 0; i < rounds || (!quick && history.skip == 0 && i < rounds + 100); ++i) {
     if (quick) {
       ASSERT_TRUE(qm::os::set_event(setter_end));
       ASSERT_EQ(qm::os::wait_event(event, 0), qm::os::Wait::signalled);
