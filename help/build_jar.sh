@@ -4,7 +4,11 @@
 #
 # The builder runs without any display: Scilab's own switches keep Tk out and start Java headless,
 # and JOGL is told not to look for OpenGL, so no X server, AWT thread or OpenGL stack is there to
-# hang it (one run under Xvfb once slept in a futex wait for 23 minutes). Each attempt is bounded
+# hang it (one run under Xvfb once slept in a futex wait for 23 minutes). Scilab itself can still
+# hang as it starts, rarely (seen about once in a hundred starts on a loaded machine): every Scilab
+# with Java starts Tcl (SCI_DISABLE_TK leaves Tcl on), and the signal by which Tcl's thread says it
+# is ready can come before the main thread waits for it, which then waits for ever (gdb: the main
+# thread in OpenTCLsci waiting for InterpReady, Tcl's thread idle in startTclLoop). So each attempt is bounded
 # (SECONDS, 300 by default): at the bound its whole process group is ended (TERM, then KILL 10 s
 # later), and a failed attempt is tried once more. Exits 1, saying which attempt failed how, when
 # neither gave the jar.
