@@ -200,7 +200,8 @@ TEST_F(Transaction, ARequestSignalledIsTheHostsAndIsNotTakenBack) {
     } else {
       server = std::thread([this] { ASSERT_EQ(host.wait_request(5000), qm::os::Wait::signalled); });
     }
-    EXPECT_EQ(call(), c.answered);
+    // Unanswered, the wait times out at once and the scripted prompt cancels it.
+    EXPECT_EQ(call(c.answered ? kAnswered : kTimesOut), c.answered);
     server.join();
     const Bytes signalled = whole(ch.mailbox());
     qm::withdraw(ch);
