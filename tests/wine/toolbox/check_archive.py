@@ -15,7 +15,14 @@ import zipfile
 
 ROW, ARCHIVE, ROW_DIR, SOURCE = sys.argv[1:5]
 TABLES = sys.argv[sys.argv.index("--") + 1:]
-VERSION = open(os.path.join(SOURCE, "VERSION")).read().strip()
+
+
+def read(*path):
+    with open(os.path.join(*path), "rb") as f:
+        return f.read()
+
+
+VERSION = read(SOURCE, "VERSION").decode().strip()
 
 # Per Scilab 6 row: the archive's platform and word size, and the Scilab releases it asks for
 # (6.0 and later: the 32-bit row's last release, 6.1, is the last 32-bit Scilab there is).
@@ -51,10 +58,6 @@ class Archive(unittest.TestCase):
         with zipfile.ZipFile(ARCHIVE) as z:
             cls.files = {n: z.read(n) for n in z.namelist() if not n.endswith("/")}
 
-    def row_file(self, *name):
-        with open(os.path.join(ROW_DIR, *name), "rb") as f:
-            return f.read()
-
     def test_name_and_layout(self):
         platform, _ = ROWS[ROW]
         self.assertEqual(os.path.basename(ARCHIVE), "quillmere_%s.bin.%s" % (VERSION, platform))
@@ -87,15 +90,15 @@ class Archive(unittest.TestCase):
 
     def test_the_rows_files(self):
         # The row's DLL, loader, reference and help jar as the dist ships them in the row's folder.
-        self.assertEqual(self.files["quillmere/functions.dll"], self.row_file("functions.dll"))
+        self.assertEqual(self.files["quillmere/functions.dll"], read(ROW_DIR, "functions.dll"))
         for name in ("loader.sce", "functions.md"):
             with self.subTest(name=name):
-                self.assertEqual(self.files["quillmere/" + name], self.row_file(name))
+                self.assertEqual(self.files["quillmere/" + name], read(ROW_DIR, name))
         jar = "quillmere/jar/scilab_en_US_help.jar"
         if jar in self.files:
-            self.assertEqual(self.files[jar], self.row_file("jar", "scilab_en_US_help.jar"))
+            self.assertEqual(self.files[jar], read(ROW_DIR, "jar", "scilab_en_US_help.jar"))
         # The Scilab 6 loader, and the toolbox's own files, with Windows line ends.
-        crlf = lambda *path: open(os.path.join(SOURCE, *path), "rb").read().replace(b"\n", b"\r\n")
+        crlf = lambda *path: read(SOURCE, *path).replace(b"\n", b"\r\n")
         for name, source in (("loader.sce", ("scilab", "loader.sce")),
                              ("unloader.sce", ("gateway6", "atoms", "unloader.sce")),
                              ("etc/quillmere.start", ("gateway6", "atoms", "quillmere.start")),
