@@ -9,7 +9,7 @@
 # CHANNEL_DIR is the 64-bit Scilab 6 row's wine-channel folder: probe.exe, the stand-in scilab.exe
 # and standins\. Every Wine process runs under `timeout`.
 set -uo pipefail
-state=$1 archive=$2 channel=$3 qmhost=$4 work=$5
+state=$1 archive=$(realpath "$2") channel=$3 qmhost=$4 work=$5
 export WINEPREFIX=$state/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 [[ -s $state/display ]] && export DISPLAY=:$(cat "$state/display")
 
