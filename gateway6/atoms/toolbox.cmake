@@ -4,10 +4,11 @@
 set(QM_ATOMS_NAME quillmere)
 
 # qm_atoms_archive(OUT OS BITS VERSION): the archive's file name for one platform and word size:
-# quillmere_<version>.bin.x86_64.linux.tar.gz for 64-bit Linux; quillmere_<version>.bin.x64.windows.zip
-# and quillmere_<version>.bin.x86.windows.zip for 64-bit and 32-bit Scilab on Windows. atomsInstall
-# of a local file reads only its ending, and on Windows it unpacks nothing but a .zip (elsewhere
-# .tar.gz and .zip); the rest of the name tells users which archive is theirs.
+# quillmere_<version>.bin.x86_64.linux.tar.gz for 64-bit Linux;
+# quillmere_<version>.bin.x64.windows.zip and quillmere_<version>.bin.x86.windows.zip for 64-bit
+# and 32-bit Scilab on Windows. atomsInstall of a local file reads only its ending, and on Windows
+# it unpacks nothing but a .zip (elsewhere .tar.gz and .zip); the rest of the name tells users
+# which archive is theirs.
 function(qm_atoms_archive out os bits version)
   if(os STREQUAL "linux" AND bits EQUAL 64)
     set(platform x86_64.linux.tar.gz)
