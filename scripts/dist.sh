@@ -8,16 +8,19 @@
 # the installer template with its rows (installer/quillmere.nsi and installer/rows.nsh, written from
 # the release table), a README mapping each Scilab release to its folder
 # (scripts/dist/README.txt.in), the case-file reference and an example case and script for
-# qmhost.exe (case-file.md, example/), VERSION, LICENSE and SHA256SUMS. Every text file has Windows
-# line ends, as Notepad and Scilab 5 expect. The zip, quillmere-gateway-<version>.zip, is written
-# beside DIST. With a certificate in the environment (scripts/sign.sh) every DLL and program is
-# signed before the sums are made.
+# qmhost.exe (case-file.md, example/), the gateway as an ATOMS toolbox in atoms/ (one archive per
+# Scilab 6 row, packed from the row's folder by gateway6/atoms/pack.cmake, and the Linux one the
+# native build made), VERSION, LICENSE and SHA256SUMS. Every text file has Windows line ends, as
+# Notepad and Scilab 5 expect, the Windows toolboxes' too. The zip, quillmere-gateway-<version>.zip,
+# is written beside DIST. With a certificate in the environment (scripts/sign.sh) every DLL and
+# program is signed before the toolboxes are packed and the sums are made.
 #   scripts/dist.sh [BUILDS [DIST]]
 # BUILDS is the folder holding one build folder per row: build/windows (made by scripts/build.sh,
 # the default) or build-windows (made by the presets, `cmake --preset <row>`). modscan.exe,
-# modscan-32bit.exe, qmhost.exe and the help jar come from the native build beside BUILDS (its
-# win64/, win32/ and help/jar/, the jar built where Scilab's Java packages are installed), or from
-# $MODSCAN, $MODSCAN32, $QMHOST and $HELP_JAR. DIST defaults to dist.
+# modscan-32bit.exe, qmhost.exe, the help jar and the Linux toolbox come from the native build
+# beside BUILDS (its win64/, win32/, help/jar/ and atoms/, the jar built where Scilab's Java
+# packages are installed), or from $MODSCAN, $MODSCAN32, $QMHOST, $HELP_JAR and $ATOMS_LINUX.
+# DIST defaults to dist.
 # The rows, what they serve and what their READMEs say come from the release table
 # (cmake/windows/rows.cmake).
 set -euo pipefail
@@ -30,7 +33,11 @@ modscan32=${MODSCAN32:-$native/win32/modscan/modscan.exe}
 qmhost=${QMHOST:-$native/win64/host/qmhost.exe}
 help_jar=${HELP_JAR:-$native/help/jar/scilab_en_US_help.jar}
 version=$(head -n1 VERSION)
+# The name of the ATOMS toolbox's archive for OS and word size.
+atoms_name() { cmake -DOS="$1" -DBITS="$2" -DVERSION="$version" -P gateway6/atoms/toolbox.cmake; }
+atoms_linux=${ATOMS_LINUX:-$native/atoms/$(atoms_name linux 64)}
 [[ -f $help_jar ]] || echo "dist: no help jar in $help_jar (scripts/build.sh makes it): the rows carry the help pages only" >&2
+[[ -f $atoms_linux ]] || echo "dist: no ATOMS toolbox for Linux at $atoms_linux (the native build makes it): atoms/ holds the Windows ones only" >&2
 # row|word size|gateway|entries|loader|releases|releases in words, a row a line
 table=$(cmake -P cmake/windows/rows.cmake 2>&1)
 rows=()
@@ -52,6 +59,8 @@ scripts/sign.sh check "$qmhost"
 
 # Windows line ends for a Windows folder (a line that has one keeps it).
 crlf() { sed -i 's/\r*$/\r/' "$@"; }
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
 
 rm -rf "$dist"
 for row in "${rows[@]}"; do
@@ -110,8 +119,17 @@ done
 releases_table=$(for r in "${order[@]}"; do
   printf '  %-10s %-17s %s\n' "$r" "${folder[$r,64]:--}" "${folder[$r,32]:-- (no 32-bit Scilab)}"
 done)
+# Its lines naming the ATOMS toolboxes, with the Scilab each serves.
+atoms_lines=$(for row in "${rows[@]}"; do
+  ((gateway[$row] == 6)) || continue
+  printf '      %s\n          for %s\n' "$(atoms_name windows "${bits[$row]}")" "${bits[$row]}-bit ${release[$row]} on Windows"
+done
+if [[ -f $atoms_linux ]]; then
+  printf '      %s\n          for 64-bit Scilab on Linux\n' "$(basename "$atoms_linux")"
+fi)
 readme=$(<scripts/dist/README.txt.in)
 readme=${readme//@VERSION@/$version}
+readme=${readme/@ATOMS@/"$atoms_lines"}
 printf '%s\n' "${readme/@RELEASES@/"$releases_table"}" >"$dist/README.txt"
 cp VERSION LICENSE docs/case-file.md "$dist/"
 mkdir -p "$dist/example"
@@ -119,13 +137,22 @@ cp examples/heater/case.json examples/heater/heater.sce "$dist/example/"
 crlf "$dist/README.txt" "$dist/LICENSE" "$dist/VERSION" "$dist/case-file.md" "$dist/example/case.json" \
   "$dist/example/heater.sce"
 find "$dist" -type f \( -name '*.dll' -o -name '*.exe' \) -print0 | xargs -0 -r scripts/sign.sh
+
+# The ATOMS toolboxes, each Scilab 6 row's packed from its folder as laid out and signed above.
+for row in "${rows[@]}"; do
+  ((gateway[$row] == 6)) || continue
+  jar=$dist/$row/jar/scilab_en_US_help.jar
+  [[ -f $jar ]] || jar=
+  cmake -DOS=windows -DROW="$row" -DVERSION="$version" -DSOURCE=gateway6/atoms -DLIBRARY="$dist/$row/functions.dll" \
+    -DLOADER="$dist/$row/loader.sce" -DREFERENCE="$dist/$row/functions.md" -DJAR="$jar" -DSTAGE="$stage/atoms" \
+    -DOUT="$dist/atoms" -P gateway6/atoms/pack.cmake
+done
+if [[ -f $atoms_linux ]]; then cp "$atoms_linux" "$dist/atoms/"; fi
 (cd "$dist" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum >SHA256SUMS)
 crlf "$dist/SHA256SUMS"
 
 # The zip holds one folder named after the release, so that unpacking it makes no mess.
 zip=$(cd "$(dirname "$dist")" && pwd)/quillmere-gateway-$version.zip
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
 cp -r "$dist" "$stage/quillmere-gateway-$version"
 rm -f "$zip"
 (cd "$stage" && cmake -E tar cf "$zip" --format=zip "quillmere-gateway-$version")

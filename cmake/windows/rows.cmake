@@ -4,9 +4,10 @@ endif()
 
 # The release table: one row per Windows build of `functions`. Everything else that names a row reads
 # it from here: the row builds (windows/), the Linux variants of the Scilab 5 gateway (gateway5/),
-# each Scilab 5 row's loader, the dist folders and their READMEs (scripts/dist.sh), the installer's
-# rows (installer/rows_nsh.cmake), the objdump checks; CMakePresets.json and README.md are checked
-# against it by the rows tests.
+# each Scilab 5 row's loader, the dist folders and their READMEs (scripts/dist.sh), the ATOMS
+# toolboxes of the Scilab 6 rows and the Scilab releases they ask for (gateway6/atoms/pack.cmake),
+# the installer's rows (installer/rows_nsh.cmake), the objdump checks; CMakePresets.json and
+# README.md are checked against it by the rows tests.
 #
 # Columns: row | word size | gateway | entries | cancel spelling | loader | imports (folder of one
 # .def per DLL of that Scilab release) | Scilab releases served (A-B: every release from A to B, two a

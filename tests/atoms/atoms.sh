@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The toolbox's life for one user, each step in a Scilab of its own, as a user would go: install
 # and load it, run the mixer example under qmhost with the gateway from the installed toolbox, then
-# a new Scilab that autoloads it, and its removal, after which nothing of it is left.
+# a new Scilab that autoloads it, and its removal, after which nothing of it is left; then again,
+# removed from a Scilab that has loaded it.
 # HOME is a new folder, so Scilab's home (SCIHOME, where ATOMS installs for "user") is new too.
 # Usage: atoms.sh SCILAB_CLI ARCHIVE QMHOST MIXER_DIR WORKDIR
 set -euo pipefail
@@ -30,4 +31,14 @@ run -noatomsautoload -f "$here/remove.sce"
 # ATOMS keeps its own (empty) archives folder; no file may be left.
 left=$(find "$scihome/atoms" -type f)
 [[ ! -e $installed && -z $left ]] || { echo "atoms: left after atomsRemove: $installed $left" >&2; exit 1; }
-echo "atoms: installed, loaded, autoloaded and removed"
+
+# Removed from a Scilab that has loaded it: it goes when Scilab starts next, and ATOMS keeps the
+# copy of its archive then, as the docs say.
+run -f "$here/install.sce"
+run -f "$here/remove_loaded.sce"
+[[ -e $installed ]] || { echo "atoms: removed at once although loaded" >&2; exit 1; }
+run -f "$here/next_start.sce"
+left=$(find "$scihome/atoms" -type f)
+[[ ! -e $installed && $left == "$scihome/atoms/archives/$(basename "$archive")" ]] ||
+  { echo "atoms: after the next start: $installed, files left: $left" >&2; exit 1; }
+echo "atoms: installed, loaded, autoloaded and removed; removed while loaded at the next start"

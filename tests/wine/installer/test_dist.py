@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """scripts/dist.sh into a folder of the test's own: every row's files, modscan.exe (64-bit and
 32-bit), qmhost.exe, the README that maps each Scilab release to its folder, the case-file
-reference and example, VERSION, LICENSE, SHA256SUMS and the zip, every text file with Windows line
-ends; the version resource of every functions.dll and of qmhost.exe and the programs' manifests
+reference and example, the ATOMS toolboxes (tests/wine/toolbox reads them), VERSION, LICENSE,
+SHA256SUMS and the zip, every text file with Windows line ends; the version resource of every functions.dll and of qmhost.exe and the programs' manifests
 read back through Windows' own calls under Wine (probe.exe); every DLL and program stripped, and
 unsigned by default.
 
@@ -43,6 +43,14 @@ ROWS = {  # folder: (files, word size, the Scilab releases its README and versio
     "scilab52-x86": (SCILAB5, 32, "Scilab 5.2"),
     "scilab51-x86": (SCILAB5, 32, "Scilab 5.1"),
 }
+# The ATOMS toolboxes: one per Scilab 6 row, with what the README says each is for, and the Linux
+# one where the native build beside the rows made it.
+ATOMS = {"atoms/quillmere_%s.bin.x64.windows.zip" % VERSION:
+         "for 64-bit Scilab 6.0, 6.1 and 2023.0 to 2026.1 on Windows",
+         "atoms/quillmere_%s.bin.x86.windows.zip" % VERSION: "for 32-bit Scilab 6.0 and 6.1 on Windows"}
+ATOMS_LINUX = os.path.join(os.path.dirname(BUILDS), "atoms", "quillmere_%s.bin.x86_64.linux.tar.gz" % VERSION)
+if os.path.isfile(ATOMS_LINUX):
+    ATOMS["atoms/" + os.path.basename(ATOMS_LINUX)] = "for 64-bit Scilab on Linux"
 # Every release a Windows user can have, with the folder the top-level README must name for it.
 RELEASES = [("6.0", "scilab6-x64", "scilab6-x86"), ("6.1", "scilab6-x64", "scilab6-x86")] + [
     (r, "scilab6-x64", None) for r in
@@ -61,9 +69,9 @@ def files_under(folder):
             for root, _, names in os.walk(folder) for name in names}
 
 
-def dist_sh(builds, dist):
+def dist_sh(builds, dist, **env):
     return subprocess.run([os.path.join(SOURCE, "scripts", "dist.sh"), builds, dist],
-                          env=dict(os.environ, MODSCAN=MODSCAN, MODSCAN32=MODSCAN32, QMHOST=QMHOST),
+                          env=dict(os.environ, MODSCAN=MODSCAN, MODSCAN32=MODSCAN32, QMHOST=QMHOST, **env),
                           capture_output=True,
                           text=True, timeout=120)
 
@@ -85,7 +93,7 @@ class Dist(unittest.TestCase):
         expected = {"README.txt", "VERSION", "LICENSE", "SHA256SUMS", "modscan.exe",
                     "modscan-32bit.exe", "qmhost.exe", "installer/quillmere.nsi", "installer/rows.nsh",
                     "installer/log.nsh", "installer/options.nsh", "installer/scilab.nsh",
-                    "case-file.md", "example/case.json", "example/heater.sce"}
+                    "case-file.md", "example/case.json", "example/heater.sce"} | set(ATOMS)
         for row, (files, _, _) in ROWS.items():
             expected |= {row + "/" + name for name in files}
             if files is SCILAB6:
@@ -103,6 +111,9 @@ class Dist(unittest.TestCase):
         self.assertEqual(sha256(os.path.join(self.dist, "modscan.exe")), sha256(MODSCAN))
         self.assertEqual(sha256(os.path.join(self.dist, "modscan-32bit.exe")), sha256(MODSCAN32))
         self.assertEqual(sha256(os.path.join(self.dist, "qmhost.exe")), sha256(QMHOST))
+        if os.path.isfile(ATOMS_LINUX):
+            self.assertEqual(sha256(os.path.join(self.dist, "atoms", os.path.basename(ATOMS_LINUX))),
+                             sha256(ATOMS_LINUX))
         self.assertEqual(open(os.path.join(self.dist, "VERSION")).read().strip(), VERSION)
         for name, source in (("case-file.md", "docs/case-file.md"),
                              ("example/heater.sce", "examples/heater/heater.sce"),
@@ -151,6 +162,14 @@ class Dist(unittest.TestCase):
         self.assertIn("certutil -hashfile qmhost.exe SHA256\r\n", text)
         self.assertIn("Get-FileHash qmhost.exe\r\n", text)
         self.assertIn("qmhost.exe run example\\case.json example\\heater.sce --library scilab6-x64\r\n", text)
+        # Each ATOMS toolbox by name, with the Scilab it is for on the next line.
+        lines = text.split("\r\n")
+        for name, use in ATOMS.items():
+            with self.subTest(toolbox=name):
+                at = lines.index("      " + os.path.basename(name))
+                self.assertEqual(lines[at + 1], "          " + use)
+        self.assertIn('      atomsInstall("<folder>\\atoms\\quillmere_%s.bin.x64.windows.zip", "user");\r\n'
+                      % VERSION, text)
         for row, (_, bits, release) in ROWS.items():
             readme = open(os.path.join(self.dist, row, "README.txt")).read()
             self.assertIn("for %s, %d-bit Scilab" % (release, bits), readme)
@@ -222,6 +241,19 @@ class Dist(unittest.TestCase):
                 # No certificate table: unsigned unless a certificate is given.
                 self.assertRegex(header, r"Entry 4 0+ 0+ Security Directory")
         self.assertIn("file format pei-i386", objdump(os.path.join(self.dist, "modscan-32bit.exe"), "-p"))
+
+
+class WithoutLinuxToolbox(unittest.TestCase):
+    def test_the_windows_toolboxes_ship_alone(self):
+        with tempfile.TemporaryDirectory(prefix="qm-dist-") as tmp:
+            missing = os.path.join(tmp, "quillmere_%s.bin.x86_64.linux.tar.gz" % VERSION)
+            done = dist_sh(BUILDS, os.path.join(tmp, "dist"), ATOMS_LINUX=missing)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertIn("dist: no ATOMS toolbox for Linux at %s" % missing, done.stderr)
+            windows = {os.path.basename(n) for n in ATOMS if n.endswith(".windows.zip")}
+            self.assertEqual(set(os.listdir(os.path.join(tmp, "dist", "atoms"))), windows)
+            with open(os.path.join(tmp, "dist", "README.txt")) as f:
+                self.assertNotIn("linux", f.read().lower())
 
 
 class MissingBuild(unittest.TestCase):

@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import tempfile
 import unittest
+import zipfile
 
 from shipped import sums, verify_signature
 from winelab import STEP_SECONDS, Session, to_windows
@@ -84,6 +85,20 @@ class Signed(unittest.TestCase):
         self.assertEqual(len(files), len(rows()) + 3, files)
         for path in files + self.installers:
             with self.subTest(file=os.path.relpath(path, self.tmp)):
+                self.assertSigned(path)
+
+    def test_windows_toolboxes_carry_the_signed_dlls(self):
+        toolboxes = {"scilab6-x64": "x64", "scilab6-x86": "x86"}
+        for row, platform in toolboxes.items():
+            with self.subTest(row=row):
+                archive = os.path.join(self.dist, "atoms", "quillmere_%s.bin.%s.windows.zip" % (VERSION, platform))
+                with zipfile.ZipFile(archive) as z:
+                    dll = z.read("quillmere/functions.dll")
+                with open(os.path.join(self.dist, row, "functions.dll"), "rb") as f:
+                    self.assertEqual(dll, f.read())
+                path = os.path.join(self.tmp, "%s-functions.dll" % row)
+                with open(path, "wb") as f:
+                    f.write(dll)
                 self.assertSigned(path)
 
     def test_sums_are_of_the_signed_files(self):
