@@ -15,7 +15,7 @@ full=(
   scilab scilab-doc
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 xvfb xdotool x11-apps imagemagick tmux
-  nsis
+  nsis unzip
 )
 case ${1:-} in
   --run) packages=("${run[@]}")
