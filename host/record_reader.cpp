@@ -176,9 +176,10 @@ class LineReader {
     const auto n = static_cast<std::size_t>(r_.n);
     if ((square ? n * n : n) == count) return;
     fail(what + " holds " + std::to_string(count) + " values, but the record's compound count is " +
-         std::to_string(r_.n) + (square ? " (" + std::to_string(n * n) + " values)" : "") + " (" +
-         (count_line_ ? "from line " + std::to_string(count_line_) : std::string("given with --compounds")) +
-         "): a record of another compound count; a case has one");
+         std::to_string(r_.n) + " (" +
+         (count_line_ ? "from line " + std::to_string(count_line_) : std::string("given with --compounds")) + ")" +
+         (square ? ", which gives " + std::to_string(n * n) : std::string()) +
+         ": a record of another compound count; a case has one");
   }
 
   // The reply's per-compound blocks, for a reply that suits its request.
