@@ -28,9 +28,6 @@ std::string script_key(const std::string& script, const std::optional<std::strin
 int case_command(const Options& o) {
   const std::string& file = o.positional[0];
   try {
-    std::ifstream in(fs::u8path(file), std::ios::binary);
-    if (!in) throw RecordError(file + ": cannot read the record");
-    Record record = read_record(in, file, o.compounds);
     CaseMaking how;
     how.abs = o.abs;
     how.rel = o.rel;
@@ -39,6 +36,9 @@ int case_command(const Options& o) {
       if (!fs::is_regular_file(fs::u8path(*o.script), ec)) throw RecordError("script not found: " + *o.script);
       how.script = script_key(*o.script, o.output);
     }
+    std::ifstream in(fs::u8path(file), std::ios::binary);
+    if (!in) throw RecordError(file + ": cannot read the record");
+    Record record = read_record(in, file, o.compounds);
     MadeCase made = make_case(record, how);
     for (const std::string& note : made.notes) std::cerr << "qmhost: " << note << "\n";
     std::string text = "// Made by qmhost case from " + fs::u8path(file).filename().u8string() + ": " +
