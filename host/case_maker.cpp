@@ -581,6 +581,7 @@ std::vector<std::size_t> replay_differences(const Case& c, const Record& r) {
 }
 
 MadeCase make_case(const Record& r, const CaseMaking& how) {
+  if (r.exchanges.empty()) throw RecordError(r.file + ": the record holds no request: nothing to make a case of");
   if (!r.n_known)
     throw RecordError(r.file + ": no value of the record shows the compound count: give it with --compounds N");
   MadeCase made;

@@ -24,7 +24,8 @@ struct MadeCase {
   std::vector<std::string> notes;  // what the case cannot give back or expect, each naming its line
 };
 
-// The case of a record whose compound count is known. Throws RecordError when it is not.
+// The case of a record that holds a request and whose compound count is known; throws RecordError
+// otherwise.
 MadeCase make_case(const Record& record, const CaseMaking& how);
 
 // The exchanges (indices into record.exchanges) that the case answers otherwise than recorded

@@ -134,6 +134,12 @@ TEST(CaseMaker, TheCompoundCountComesFromTheRecordOrTheOption) {
     EXPECT_STREQ(e.what(), "rec.jsonl: no value of the record shows the compound count: give it with --compounds N");
   }
   EXPECT_EQ(make_case(read(text, 4), {}).doc["compounds"], 4);
+  try {
+    make_case(read("\n", 2), {});
+    ADD_FAILURE() << "an empty record made a case";
+  } catch (const RecordError& e) {
+    EXPECT_STREQ(e.what(), "rec.jsonl: the record holds no request: nothing to make a case of");
+  }
   EXPECT_EQ(make_case(read(record({{kSetProduct, kProduct}})), {}).doc["compounds"], 2);
 }
 
