@@ -129,9 +129,10 @@ Json pair_form(const Json& reply, std::size_t n) {
   std::int32_t order = reply["order"].get<std::int32_t>();
   if (order == 0) return reply["first"][0];
   if (order == 1) return reply["first"];
-  if (order == 3) return Json{{"first", reply["first"]}, {"second", reply["second"]}};
+  const bool pair = reply.contains("second");  // as orders 3 and 4 are recorded
+  if (order == 3 && pair) return Json{{"first", reply["first"]}, {"second", reply["second"]}};
   if (n > 0 && order == 2) return rows(reply["first"], n);
-  if (n > 0 && order == 4) return Json{{"first", rows(reply["first"], n)}, {"second", rows(reply["second"], n)}};
+  if (n > 0 && order == 4 && pair) return Json{{"first", rows(reply["first"], n)}, {"second", rows(reply["second"], n)}};
   return Json{{"order", order}, {"values", reply.contains("first") ? reply["first"] : Json::array()}};
 }
 

@@ -185,8 +185,10 @@ class LineReader {
   // The reply's per-compound blocks, for a reply that suits its request.
   void per_compound_reply(std::int32_t code, const Json& reply) {
     auto block = [&](const char* key, Block b) {
-      if (b != Block::scalar && reply.contains(key))
-        per_compound("the reply's \"" + std::string(key) + "\"", reply[key].size(), b == Block::matrix);
+      if (!reply.contains(key)) return;
+      std::string what = "the reply's \"" + std::string(key) + "\"";
+      if (b != Block::scalar) per_compound(what, reply[key].size(), b == Block::matrix);
+      else if (reply[key].size() != 1) fail(what + " holds " + std::to_string(reply[key].size()) + " values, not one");
     };
     switch (code) {
       case kFeedProperty:
@@ -196,6 +198,7 @@ class LineReader {
       case kPDependentProperty: block("values", Block::vector); break;
       case kTwoPhaseProperty: {
         std::int32_t order = reply["order"].get<std::int32_t>();
+        if (order < 0 || order > 4) break;  // the order code travels alone
         Block b = order == 1 || order == 3 ? Block::vector : order == 2 || order == 4 ? Block::matrix : Block::scalar;
         block("first", b);
         block("second", b);

@@ -94,6 +94,8 @@ TEST(CaseMaker, RecordsThatCannotBeReadNameTheirLine) {
        {},
        "rec.jsonl:3: request #3 (getSinglePhaseProperty): the reply's \"values\" holds 3 values, but the record's "
        "compound count is 2 (from line 2), which gives 4: a record of another compound count; a case has one"},
+      {"a scalar of more values", record({{kFeedProperty, kFeedT, R"({"shape": 0, "values": []})"}}), {},
+       "rec.jsonl:1: request #1 (getFeedProp): the reply's \"values\" holds 0 values, not one"},
       {"two runs in one file", good + line(1, {kUnitOperationName, "{}", R"({"name": "M"})"}), {},
        "rec.jsonl:3: request #1 comes after request #2: requests are numbered upward from 1 in each run, so the "
        "record holds more than one run; make a case from the lines of one run"},
