@@ -19,6 +19,36 @@ BOUND = 300  # seconds: far beyond any run here, so that a hang fails instead of
 EXAMPLES = ["flash", "heater", "mixer"]
 
 
+CHANGING_CASE = """{
+  "compounds": 2, "unit": {"name": "Changing", "products": 1},
+  "feeds": {"1": {"T": 300.0, "z": [0.4, 0.6]}},
+  "temperature dependent": {"psat": {"at": [300, 400], "values": [[1e4, 2e4], [0.7, 0.1]]}},
+  "parameters": {"n": {"type": "integer", "value": 3}},
+  "inject": [
+    {"request": "feed property", "fields": {"feed number": 1, "property name": "T"}, "status": 7, "text": "not yet",
+     "times": 1},
+    {"request": "feed property", "fields": {"feed number": 1, "property name": "T"},
+     "reply": {"shape": 0, "values": [305.0]}, "times": 1}
+  ]
+}
+"""
+
+CHANGING_SCRIPT = """qmInit(2, ["Vapour"; "Liquid"]);
+try
+  getFeedProp(1, "T");
+catch
+  logMessage("the first temperature failed");
+end
+t1 = getFeedProp(1, "T");
+t2 = getFeedProp(1, "T");
+p = getTDependentProperty("psat", 400) + getTDependentProperty("psat", 350);
+n = getParameter("n");
+setParameter("n", int32(n + 1));
+setProduct(1, t1 + t2, getFeedProp(1, "z"), "temperature", t2, "pressure", p(1));
+setReport("Changing", ["first line"; "second line"]);
+"""
+
+
 def records(path):
     with open(path, encoding="utf-8") as f:
         return [json.loads(line) for line in f if line.strip()]
@@ -85,6 +115,37 @@ class Replay(unittest.TestCase):
                                   first_difference(before, after))
                 if options:
                     self.assertIn("±1e-12 relative", out)
+
+    def test_changing_answers_and_errors_replay_in_order(self):
+        # The recorded run gets an error, then two different answers to one request, a table
+        # asked at a point and between points, and a parameter it changes.
+        case = os.path.join(self.dir, "changing.json")
+        with open(case, "w", encoding="utf-8") as f:
+            f.write(CHANGING_CASE)
+        script = os.path.join(self.dir, "changing.sce")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write(CHANGING_SCRIPT)
+        recorded, made = os.path.join(self.dir, "changing.jsonl"), os.path.join(self.dir, "made.json")
+        status, out, err = self.qmhost("run", case, script, "--record", recorded, "--quiet")
+        self.assertEqual(status, 0, out + err)
+        status, out, err = self.qmhost("case", recorded, "-o", made, "--script", script)
+        self.assertEqual((status, out, err), (0, "", ""))
+        with open(made, encoding="utf-8") as f:
+            doc = json.loads(f.read().split("\n", 1)[1])
+        self.assertEqual([(i.get("status"), i.get("reply"), i.get("times")) for i in doc["inject"]],
+                         [(7, None, 1), (None, {"shape": 0, "values": [305.0]}, 1)])
+        self.assertEqual(doc["feeds"]["1"]["T"], 300.0)
+        self.assertEqual(doc["parameters"]["n"], {"type": "integer", "value": 3})
+        self.assertEqual(doc["expect"]["parameters"]["n"], 4)
+        self.assertNotIn("no failed requests", doc["expect"])
+        replayed = os.path.join(self.dir, "replay.jsonl")
+        status, out, err = self.qmhost("run", made, "--record", replayed)
+        self.assertEqual(status, 0, out + err)
+        self.assertIn("pass: parameter 'n' = 4, expected 4", out)
+        before, after = records(recorded), records(replayed)
+        self.assertEqual(len(before), 11)
+        self.assertIsNone(first_difference(before, after), "replay differs at request %s" %
+                          first_difference(before, after))
 
     def test_a_changed_product_flow_fails_the_replay(self):
         recorded, case = self.record_and_make("mixer")
