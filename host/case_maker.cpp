@@ -17,17 +17,9 @@ namespace qm::host {
 namespace {
 
 constexpr std::size_t kDefaultMailbox = std::size_t{1} << 20;
-constexpr std::size_t kLargestMailbox = std::size_t{256} << 20;
+constexpr std::size_t kLargestMailbox = std::size_t{256} << 20;  // as a case file allows
 // Of more distinct log messages the case expects the first and the last, as the summary shows them.
 constexpr std::size_t kLogEnds = 8;
-
-bool holds_null(const Json& value) {
-  if (value.is_null()) return true;
-  if (value.is_structured())
-    for (const Json& x : value)
-      if (holds_null(x)) return true;
-  return false;
-}
 
 double real(const Json& v) { return v.is_null() ? std::numeric_limits<double>::quiet_NaN() : v.get<double>(); }
 

@@ -12,14 +12,6 @@ namespace qm::host {
 
 namespace {
 
-bool holds_null(const Json& value) {
-  if (value.is_null()) return true;
-  if (value.is_structured())
-    for (const Json& x : value)
-      if (holds_null(x)) return true;
-  return false;
-}
-
 std::string kind_of(const Json& v) {
   switch (v.type()) {
     case Json::value_t::null: return "null";
@@ -250,6 +242,14 @@ class LineReader {
 };
 
 }  // namespace
+
+bool holds_null(const Json& value) {
+  if (value.is_null()) return true;
+  if (value.is_structured())
+    for (const Json& x : value)
+      if (holds_null(x)) return true;
+  return false;
+}
 
 Record read_record(std::istream& in, const std::string& file, std::optional<std::int32_t> n) {
   Record r;

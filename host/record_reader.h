@@ -40,6 +40,9 @@ struct Record {
   bool n_known = false;  // some value showed it, or it was given
 };
 
+// Whether a value holds null anywhere: the record's form of a number that is not finite.
+bool holds_null(const Json& value);
+
 // Reads a record; file names it in messages. n: the compound count, when known beforehand
 // (every per-compound value of the record must then have it). Throws RecordError.
 Record read_record(std::istream& in, const std::string& file, std::optional<std::int32_t> n = std::nullopt);
