@@ -386,7 +386,9 @@ TEST_F(Runs, ItsOwnErrorsAreExplainedBeforeAnythingStarts) {
   write("record.jsonl", R"({"seq":1,"code":13,"request":"number of feeds","fields":{},"status":0,"reply":{"count":1}})"
                         "\n{\"seq\":2,\n");
   std::string c = path("case.json"), s = path("script.sce"), lib = path("lib"), named = path("named.json");
-  std::string rec = path("record.jsonl");
+  write("good.jsonl", R"({"seq":1,"code":13,"request":"number of feeds","fields":{},"status":0,"reply":{"count":1}})"
+                      "\n");
+  std::string rec = path("record.jsonl"), good = path("good.jsonl");
   struct Row {
     std::vector<std::string> args;
     std::string err;
@@ -418,6 +420,9 @@ TEST_F(Runs, ItsOwnErrorsAreExplainedBeforeAnythingStarts) {
       {{"case", path("none.jsonl")}, "qmhost: " + path("none.jsonl") + ": cannot read the record"},
       {{"case", rec, "-o", path("out.json")}, "qmhost: " + rec + ":2: not a line of a traffic record: "},
       {{"case", rec, "--script", path("missing.sce")}, "qmhost: script not found: " + path("missing.sce")},
+      {{"case", good}, "qmhost: " + good + ": no value of the record shows the compound count: give it with --compounds N"},
+      {{"case", good, "--compounds", "2", "-o", path("no/folder/case.json")},
+       "qmhost: cannot write " + path("no/folder/case.json") + ": cannot create " + path("no/folder/case.json.partial")},
       {{"test"}, "qmhost: expected CASES: case files, or folders that hold them"},
       {{"test", named, "--record", path("record.jsonl")}, "qmhost: --record is an option of \"run\""},
       {{"test", named, "--quiet"}, "qmhost: --quiet is an option of \"run\""},
