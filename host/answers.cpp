@@ -24,9 +24,10 @@ bool locate(const Curve& curve, double x, Reply& out) {
   if (!(x >= curve.at.front() && x <= curve.at.back())) return false;
   std::size_t i = 1;
   while (i < curve.at.size() && curve.at[i] < x) ++i;
-  if (i == curve.at.size() || curve.at[i - 1] == x) {
+  // A point of the table gives its own row exactly: interpolating to its end (t = 1) may not.
+  if (i == curve.at.size() || curve.at[i - 1] == x || curve.at[i] == x) {
     out.kind = Reply::Kind::row;
-    out.row = &curve.values[i - 1];
+    out.row = &curve.values[i == curve.at.size() || curve.at[i - 1] == x ? i - 1 : i];
     return true;
   }
   out.kind = Reply::Kind::interpolated;

@@ -349,10 +349,23 @@ Match match(const Node& v) {
   return m;
 }
 
-Injection injection(const Node& v, const Keys& allows) {
+// Whether a reply in record form suits its request code and fits in the mailbox; measured, not
+// written, so nothing as large as the mailbox is allocated.
+void check_reply(const Node& where, std::int32_t code, const Prepared& prepared, std::size_t mailbox) {
+  std::string error;
+  if (!write_reply(Mailbox{nullptr, mailbox}, Reply::of(prepared), error))
+    where.fail("not a reply to request " + std::to_string(code) + " (" + request_name(code) + "): " + error);
+}
+
+Injection injection(const Node& v, const Keys& allows, std::size_t mailbox) {
   v.object(allows);
   Injection i;
   i.match = match(v);
+  if (v.has("reply")) {
+    if (v.has("status") || v.has("text")) v.fail("give either \"reply\" or \"status\" and \"text\", not both");
+    i.reply = prepare_reply(i.match.code, v["reply"].json());
+    check_reply(v["reply"], i.match.code, *i.reply, mailbox);
+  }
   if (v.has("text")) {
     i.text = v["text"].text();
     i.status = 1;
@@ -370,7 +383,7 @@ Injection injection(const Node& v, const Keys& allows) {
     i.times = v["times"].integer();
     if (i.times < 1) v["times"].fail("expected 1 or more");
   }
-  if (i.status == 0 && i.delay == 0) v.fail("an injection needs \"status\", \"text\" or \"delay\"");
+  if (i.status == 0 && !i.reply && i.delay == 0) v.fail("an injection needs \"status\", \"text\", \"reply\" or \"delay\"");
   return i;
 }
 
@@ -387,11 +400,7 @@ Expected expected(const Node& v, const Keys& allows, std::size_t mailbox) {
   }
   e.reply = v.has("reply") ? v["reply"].json() : Json::object();
   e.prepared = prepare_reply(e.match.code, e.reply);
-  std::string error;
-  // Measured against the mailbox's size, not written: nothing as large as the mailbox is allocated.
-  if (!write_reply(Mailbox{nullptr, mailbox}, Reply::of(e.prepared), error))
-    (v.has("reply") ? v["reply"] : v).fail("not a reply to request " + std::to_string(e.match.code) + " (" +
-                                           request_name(e.match.code) + "): " + error);
+  check_reply(v.has("reply") ? v["reply"] : v, e.match.code, e.prepared, mailbox);
   return e;
 }
 
@@ -604,7 +613,7 @@ void read_parameters(const Node& v, const Keys&, Case& c) {
 }
 
 void read_inject(const Node& v, const Keys& allows, Case& c) {
-  v.each_item([&](const Node& x) { c.inject.push_back(injection(x, allows)); });
+  v.each_item([&](const Node& x) { c.inject.push_back(injection(x, allows, c.mailbox)); });
 }
 
 void read_strict(const Node& v, const Keys& allows, Case& c) {
@@ -652,7 +661,7 @@ const Section kSections[] = {
     {"feed equilibrium", read_feed_equilibrium, {"phases", "state"}, kContent},
     {"equilibrium", read_equilibrium, {"specifications", "values", "phases", "state", "properties"}, kContent},
     {"parameters", read_parameters, {}, kContent},
-    {"inject", read_inject, {"request", "fields", "status", "text", "delay", "times"}, kContent},
+    {"inject", read_inject, {"request", "fields", "status", "text", "reply", "delay", "times"}, kContent},
     {"strict", read_strict, {"request", "fields", "reply", "status", "text"}, kContent},
     {"expect", read_expect, {"products", "parameters", "report", "log", "no failed requests"}, kContent},
     {"mailbox", read_mailbox, {}, kFirst},

@@ -75,8 +75,9 @@ struct Match {
 
 struct Injection {
   Match match;
-  std::int32_t status = 0;  // 0: answer as usual (after the delay)
+  std::int32_t status = 0;  // 0: answer as usual (after the delay), or with the reply below
   std::string text;
+  std::optional<Prepared> reply;  // in mailbox form: answer this instead of the case's data
   double delay = 0;          // seconds
   std::int64_t times = -1;   // -1: every matching request
 };

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "host/case_command.h"
 #include "host/options.h"
 #include "host/run.h"
 #include "host/test_command.h"
@@ -24,6 +25,7 @@ int command(const std::vector<std::string>& args) {
     std::cerr << "qmhost: " << e.what() << "\n" << kUsage;
     return 2;
   }
+  if (o.command == "case") return case_command(o);
   return o.command == "test" ? test_command(o) : run_command(o);
 }
 

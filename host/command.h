@@ -6,7 +6,7 @@
 
 namespace qm::host {
 
-// --help, --version, or the command `run` or `test` (args[0] the program, every argument UTF-8);
+// --help, --version, or the command `run`, `test` or `case` (args[0] the program, every argument UTF-8);
 // returns the process exit status (2 for a usage error).
 int command(const std::vector<std::string>& args);
 

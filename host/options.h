@@ -10,9 +10,14 @@
 namespace qm::host {
 
 struct Options {
-  std::string command;                  // "run" or "test"
-  std::vector<std::string> positional;  // run: CASE.json [SCRIPT.sce]; test: CASES...
+  std::string command;                  // "run", "test" or "case"
+  std::vector<std::string> positional;  // run: CASE.json [SCRIPT.sce]; test: CASES...; case: RECORD.jsonl
   std::optional<std::string> workdir, record, junit;
+  // case: the case file to write (else standard output), the script it names, the compound count,
+  // and the tolerances of its expectations.
+  std::optional<std::string> output, script;
+  std::optional<std::int32_t> compounds;
+  std::optional<double> abs, rel;
   std::string scilab;
   std::string library;
   double timeout = 600;
@@ -32,8 +37,8 @@ extern const char kUsage[];
 
 // Reads the command line (args[0] the program, every argument UTF-8) after the program's name: the command word, then options and positional arguments
 // in any order. Throws UsageError for an unknown command or option, an option without its value
-// or of the other command, a bad --timeout, --quiet with --verbose, or positional arguments that
-// the command does not take.
+// or of another command, a bad number (--timeout, --compounds, --abs, --rel), --quiet with
+// --verbose, or positional arguments that the command does not take.
 Options parse_options(const std::vector<std::string>& args);
 
 }  // namespace qm::host

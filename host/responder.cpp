@@ -130,7 +130,7 @@ Answer Responder::missing(const std::string& what) const { return failure("no " 
 Answer Responder::answer(Request& request) {
   ++seq_;
   // The report's lines exist only while its request is outstanding: read them first.
-  if (request.code == kReport) {
+  if (request.code == kReport && !workdir_.empty()) {
     bool found = false;
     std::vector<std::string> lines = read_lines(workdir_ + "/Report.txt", found);
     request.has_report_lines = true;
@@ -138,8 +138,9 @@ Answer Responder::answer(Request& request) {
   }
   const Injection* injection = take_injection(case_.inject, request);
   Answer a = injection && injection->status ? failure(injection->text, injection->status)
-             : case_.strict                 ? from_strict(request)
-                                            : from_case(request);
+             : injection && injection->reply ? Answer{0, {}, Reply::of(*injection->reply), 0}
+             : case_.strict                  ? from_strict(request)
+                                             : from_case(request);
   if (injection) a.delay = injection->delay;
   const RequestKind* kind = request_kind(request.code);
   if (a.status == 0 && kind && kind->effects) (this->*kind->effects)(request);

@@ -62,12 +62,13 @@ struct Report {
 
 class Responder {
  public:
-  // workdir is Scilab's working directory, where the gateway leaves "Report.txt". lenient: faults
+  // workdir is Scilab's working directory, where the gateway leaves "Report.txt" (empty: there is
+  // no Scilab, and a report request keeps the lines it was given, as when a record is replayed). lenient: faults
   // of the unit operation (non-finite values, products never set) are warnings, not failures.
   Responder(Case c, std::string workdir, bool lenient = false);
 
   // The answer to a decoded request, found before anything is written over it. A report request
-  // gains the field "report lines".
+  // gains the field "report lines" (read from the working directory).
   Answer answer(Request& request);
   // Looks at request number seq (decoded, still in the mailbox) for signs of another compound
   // count and for values to warn of; leftover: it has bytes after its decoded fields. Allocates

@@ -215,7 +215,13 @@ TEST(CaseFile, BadDocumentsSayWhereAndWhat) {
       {R"({"compounds": 1, "inject": [{"request": 1, "status": 0}]})",
        "case.json: inject[0].status: an injected status must be non-zero"},
       {R"({"compounds": 1, "inject": [{"request": 1}]})",
-       "case.json: inject[0]: an injection needs \"status\", \"text\" or \"delay\""},
+       "case.json: inject[0]: an injection needs \"status\", \"text\", \"reply\" or \"delay\""},
+      {R"({"compounds": 1, "inject": [{"request": 12, "reply": {"name": "x"}, "status": 2}]})",
+       "case.json: inject[0]: give either \"reply\" or \"status\" and \"text\", not both"},
+      {R"({"compounds": 1, "inject": [{"request": 7, "reply": {"values": "x"}}]})",
+       "case.json: inject[0].reply: not a reply to request 7 (temperature-dependent property): \"values\" must be a "
+       "list of numbers"},
+
       {R"({"compounds": 1, "strict": [{"request": 7, "reply": {"values": "x"}}]})",
        "case.json: strict[0].reply: not a reply to request 7 (temperature-dependent property): \"values\" must be a "
        "list of numbers"},

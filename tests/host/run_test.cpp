@@ -383,7 +383,12 @@ TEST_F(Runs, ItsOwnErrorsAreExplainedBeforeAnythingStarts) {
   write("both/loader5.sce", "");
   write("named.json", R"({"compounds": 2, "script": "script.sce"})");
   write("lost.json", R"({"compounds": 2, "script": "lost.sce"})");
+  write("record.jsonl", R"({"seq":1,"code":13,"request":"number of feeds","fields":{},"status":0,"reply":{"count":1}})"
+                        "\n{\"seq\":2,\n");
   std::string c = path("case.json"), s = path("script.sce"), lib = path("lib"), named = path("named.json");
+  write("good.jsonl", R"({"seq":1,"code":13,"request":"number of feeds","fields":{},"status":0,"reply":{"count":1}})"
+                      "\n");
+  std::string rec = path("record.jsonl"), good = path("good.jsonl");
   struct Row {
     std::vector<std::string> args;
     std::string err;
@@ -406,7 +411,18 @@ TEST_F(Runs, ItsOwnErrorsAreExplainedBeforeAnythingStarts) {
       {{"run", c}, "qmhost: " + c + ": no script to run: give SCRIPT.sce after CASE.json, or name it with the case's "
                    "\"script\" key"},
       {{"run", c, s, "--junit", path("report.xml")}, "qmhost: --junit is an option of \"test\""},
-      {{"serve", c, s}, "qmhost: expected the command \"run\" or \"test\""},
+      {{"serve", c, s}, "qmhost: expected the command \"run\", \"test\" or \"case\""},
+      {{"case"}, "qmhost: expected one RECORD.jsonl"},
+      {{"case", rec, "--workdir", path("work")}, "qmhost: --workdir is an option of \"run\" and \"test\""},
+      {{"run", c, s, "--script", s}, "qmhost: --script is an option of \"case\""},
+      {{"case", rec, "--compounds", "two"}, "qmhost: --compounds needs a compound count from 0 to 10000"},
+      {{"case", rec, "--rel", "-1"}, "qmhost: --rel needs a tolerance: a number of 0 or more"},
+      {{"case", path("none.jsonl")}, "qmhost: " + path("none.jsonl") + ": cannot read the record"},
+      {{"case", rec, "-o", path("out.json")}, "qmhost: " + rec + ":2: not a line of a traffic record: "},
+      {{"case", rec, "--script", path("missing.sce")}, "qmhost: script not found: " + path("missing.sce")},
+      {{"case", good}, "qmhost: " + good + ": no value of the record shows the compound count: give it with --compounds N"},
+      {{"case", good, "--compounds", "2", "-o", path("no/folder/case.json")},
+       "qmhost: cannot write " + path("no/folder/case.json") + ": cannot create " + path("no/folder/case.json.partial")},
       {{"test"}, "qmhost: expected CASES: case files, or folders that hold them"},
       {{"test", named, "--record", path("record.jsonl")}, "qmhost: --record is an option of \"run\""},
       {{"test", named, "--quiet"}, "qmhost: --quiet is an option of \"run\""},
@@ -427,11 +443,14 @@ TEST_F(Runs, ItsOwnErrorsAreExplainedBeforeAnythingStarts) {
   for (const Row& row : table) {
     Result r = run(row.args);
     EXPECT_EQ(r.status, 2) << row.err;
-    EXPECT_EQ(r.err.rfind(row.err + "\n", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind(row.err, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.find('\n', row.err.size())) << r.err;  // the message is the first line
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(fs::is_empty(path("tmp")));
   }
   EXPECT_FALSE(fs::exists(path("report.xml")));
+  EXPECT_FALSE(fs::exists(path("out.json")));
+  EXPECT_FALSE(fs::exists(path("out.json.partial")));
 }
 
 // Every fault of every case is told before any case runs.
