@@ -5,6 +5,8 @@ functions, functions.table:
     functions.py markdown OUT.md      docs/functions.md (committed; a test compares it)
     functions.py pages DIR            one Scilab help page (DocBook XML) per function in DIR
     functions.py examples OUT.sce     a Scilab script that runs every function's example
+    functions.py refusals OUT.sce     a Scilab script that gives every argument a value of the
+                                      wrong type and of the wrong size, and checks the message
 
 The source is Markdown with function entries between the Markdown parts:
 
@@ -464,16 +466,64 @@ def examples(functions):
     return "\n".join(out) + "\n"
 
 
+# What the refusals script gives an argument of each kind that comes before the refused one: a value
+# it accepts (two compounds). An argument after it is never read.
+ACCEPTED = {"integer": "1", "real": "1", "text": '"a"', "composition": "[0.5 0.5]", "labels": '"a"', None: "1"}
+# The two values refused, each with a word of the message that the reference gives for it, by kind:
+# a boolean (the wrong type) and the empty matrix (the wrong size; the phase labels accept it).
+REFUSED = [
+    ("%t", {"integer": "wrong type", "real": "data type", "text": "wrong type", "composition": "data type",
+            "labels": "wrong type"}),
+    ("[]", {"integer": "scalar", "real": "scalar", "text": "wrong type", "composition": "of values",
+            "fraction": "length", "fraction 1": "length", "fraction 2": "length"}),
+]
+
+
+def refusals(functions):
+    """Gives each argument of each function, in turn, a boolean and the empty matrix (the arguments
+    before it values that they accept; two compounds) and checks that the gateway refuses the call
+    with the reference's message for that argument's kind and position: so the kinds of the table of
+    functions are the ones the gateway reads. qmInit comes last, as its failure leaves the other
+    functions unusable. The script ends in an error naming every call that was not refused so."""
+    out = ["// Written by help/functions.py: every argument of help/functions.txt refused.",
+           'qmInit(2, ["Vapour"; "Liquid"]);', "failed = [];"]
+    calls = 0
+    for f in sorted(functions, key=lambda f: not f.talks):
+        for pos, (name, kind, _) in enumerate(f.args, 1):
+            for value, words in REFUSED:
+                word = words.get(kind, words.get(KIND_OF.get(kind, kind)))
+                if word is None:
+                    continue
+                message = next(m for m, _, _ in reader_messages(kind, pos, name) if word in m)
+                message = message.replace("NAME", f.name).replace("expected N elements", "expected 2 elements")
+                before = [ACCEPTED[KIND_OF.get(k, k)] for _, k, _ in f.args[:pos - 1]]
+                call = f"{f.name}({', '.join(before + [value] + ['1'] * (len(f.args) - pos))})"
+                calls += 1
+                out += [f"if execstr({scilab_string(call)}, \"errcatch\") == 0 then",
+                        f"    failed = [failed; {scilab_string(call + ': not refused')}];",
+                        "else",
+                        "    said = lasterror();",
+                        f"    if said <> {scilab_string(message)} then",
+                        f"        failed = [failed; {scilab_string(call + ': ')} + said];",
+                        "    end",
+                        "end"]
+    out += [f'mprintf("%d calls refused, %d not as the reference says\\n", {calls}, size(failed, "*"));',
+            'if failed <> [] then error(strcat(failed, ascii(10))); end']
+    return "\n".join(out) + "\n"
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("markdown", "pages", "examples"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("markdown", "pages", "examples", "refusals"):
         sys.exit(__doc__)
     here = os.path.dirname(os.path.abspath(__file__))
     parts = parse(os.path.join(here, "functions.txt"), function_table(os.path.join(here, "..")))
     functions = [p for k, p in parts if k == "function"]
     names = {f.name for f in functions}
-    if sys.argv[1] in ("markdown", "examples"):
+    if sys.argv[1] != "pages":
+        write = {"markdown": lambda: markdown(parts), "examples": lambda: examples(functions),
+                 "refusals": lambda: refusals(functions)}[sys.argv[1]]
         with open(sys.argv[2], "w", encoding="utf-8") as out:
-            out.write(markdown(parts) if sys.argv[1] == "markdown" else examples(functions))
+            out.write(write())
         return
     os.makedirs(sys.argv[2], exist_ok=True)
     for f in functions:
