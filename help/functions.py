@@ -5,8 +5,8 @@ functions, functions.table:
     functions.py markdown OUT.md      docs/functions.md (committed; a test compares it)
     functions.py pages DIR            one Scilab help page (DocBook XML) per function in DIR
     functions.py examples OUT.sce     a Scilab script that runs every function's example
-    functions.py refusals OUT.sce     a Scilab script that gives every argument a value of the
-                                      wrong type and of the wrong size, and checks the message
+    functions.py refusals OUT.sce     a Scilab script that checks the refusals described here
+                                      against the gateway's (the argument readers' messages)
 
 The source is Markdown with function entries between the Markdown parts:
 
@@ -469,25 +469,53 @@ def examples(functions):
 # What the refusals script gives an argument of each kind that comes before the refused one: a value
 # it accepts (two compounds). An argument after it is never read.
 ACCEPTED = {"integer": "1", "real": "1", "text": '"a"', "composition": "[0.5 0.5]", "labels": '"a"', None: "1"}
-# The two values refused, each with a word of the message that the reference gives for it, by kind:
-# a boolean (the wrong type) and the empty matrix (the wrong size; the phase labels accept it).
+# The values refused, each with a word of the message that the reference gives for it, by kind: a
+# boolean (the wrong type), the empty matrix (the wrong size; the phase labels accept it), a complex
+# number, a NaN (no integer) and two strings for one; between them every argument reader's message.
 REFUSED = [
     ("%t", {"integer": "wrong type", "real": "data type", "text": "wrong type", "composition": "data type",
             "labels": "wrong type"}),
     ("[]", {"integer": "scalar", "real": "scalar", "text": "wrong type", "composition": "of values",
             "fraction": "length", "fraction 1": "length", "fraction 2": "length"}),
+    ("%i", {"integer": "complex", "real": "complex", "composition": "complex"}),
+    ("%nan", {"integer": "integer value"}),
+    ('["a" "b"]', {"text": "expected string"}),
 ]
 
 
+def refusal(call, message):
+    """Scilab lines that add call to `failed` unless it fails with exactly message."""
+    return [f"if execstr({scilab_string(call)}, \"errcatch\") == 0 then",
+            f"    failed = [failed; {scilab_string(call + ': not refused')}];",
+            "else",
+            "    said = lasterror();",
+            f"    if said <> {scilab_string(message)} then",
+            f"        failed = [failed; {scilab_string(call + ': ')} + said];",
+            "    end",
+            "end"]
+
+
+def accepted(f, count):
+    """Values that the first count arguments of f accept (two compounds)."""
+    return [ACCEPTED[KIND_OF.get(kind, kind)] for _, kind, _ in f.args[:count]]
+
+
 def refusals(functions):
-    """Gives each argument of each function, in turn, a boolean and the empty matrix (the arguments
-    before it values that they accept; two compounds) and checks that the gateway refuses the call
-    with the reference's message for that argument's kind and position: so the kinds of the table of
+    """Checks the reference's messages against the gateway's: each function whose request carries
+    values per compound, called before qmInit, is refused with the reference's message for it; then
+    each argument of each function is given, in turn, each value of REFUSED that its kind refuses
+    (the arguments before it values that they accept; two compounds) and must be refused with the
+    reference's message for that argument's kind and position: so the kinds of the table of
     functions are the ones the gateway reads. qmInit comes last, as its failure leaves the other
     functions unusable. The script ends in an error naming every call that was not refused so."""
-    out = ["// Written by help/functions.py: every argument of help/functions.txt refused.",
-           'qmInit(2, ["Vapour"; "Liquid"]);', "failed = [];"]
+    out = ["// Written by help/functions.py: the refusals that help/functions.txt describes.", "failed = [];"]
     calls = 0
+    for f in functions:
+        if f.compounds == "request":
+            calls += 1
+            out += refusal(f"{f.name}({', '.join(accepted(f, len(f.args)))})",
+                           f"{f.name}: the number of compounds is not set; call qmInit first")
+    out.append('qmInit(2, ["Vapour"; "Liquid"]);')
     for f in sorted(functions, key=lambda f: not f.talks):
         for pos, (name, kind, _) in enumerate(f.args, 1):
             for value, words in REFUSED:
@@ -496,17 +524,9 @@ def refusals(functions):
                     continue
                 message = next(m for m, _, _ in reader_messages(kind, pos, name) if word in m)
                 message = message.replace("NAME", f.name).replace("expected N elements", "expected 2 elements")
-                before = [ACCEPTED[KIND_OF.get(k, k)] for _, k, _ in f.args[:pos - 1]]
-                call = f"{f.name}({', '.join(before + [value] + ['1'] * (len(f.args) - pos))})"
                 calls += 1
-                out += [f"if execstr({scilab_string(call)}, \"errcatch\") == 0 then",
-                        f"    failed = [failed; {scilab_string(call + ': not refused')}];",
-                        "else",
-                        "    said = lasterror();",
-                        f"    if said <> {scilab_string(message)} then",
-                        f"        failed = [failed; {scilab_string(call + ': ')} + said];",
-                        "    end",
-                        "end"]
+                out += refusal(f"{f.name}({', '.join(accepted(f, pos - 1) + [value] + ['1'] * (len(f.args) - pos))})",
+                               message)
     out += [f'mprintf("%d calls refused, %d not as the reference says\\n", {calls}, size(failed, "*"));',
             'if failed <> [] then error(strcat(failed, ascii(10))); end']
     return "\n".join(out) + "\n"

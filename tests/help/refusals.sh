@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Gives every argument of every function, in turn, a value of the wrong type and one of the wrong
-# size, in real Scilab against qmhost, and checks each message against the reference: the argument
-# kinds of the table of functions must be the ones that the gateway reads. Nothing may reach the host
-# (--lenient: the script sets no product).
+# Checks the reference's refusals against the gateway's, in real Scilab against qmhost: the functions
+# whose request carries values per compound called before qmInit, then every argument of every
+# function given, in turn, values that its kind refuses (wrong type, size, complex, ...); each
+# message must be the reference's (so the argument kinds of the table of functions are the ones that
+# the gateway reads). Nothing may reach the host (--lenient: the script sets no product).
 # Usage: refusals.sh PYTHON QMHOST WORKDIR
 set -euo pipefail
 python=$1 qmhost=$2 work=$3
