@@ -202,10 +202,9 @@ class Function:
                     "a wrong number of arguments (Scilab's own message)",
                     f"give {len(self.args)} argument{'' if len(self.args) == 1 else 's'}, as the call form shows"))
         if not any("output argument" in m for m, _, _ in self.messages):
-            most = self.most
             out.append(("NAME: Wrong number of output argument(s): ... expected.",
                         "more results asked for than the function has (Scilab's own message)",
-                        f"ask for at most {most} result{'' if most == 1 else 's'}, as the call form shows"))
+                        f"ask for at most {self.most} result{'' if self.most == 1 else 's'}, as the call form shows"))
         return [(m.replace("NAME", self.name), c, f) for m, c, f in out]
 
 
