@@ -21,10 +21,11 @@ double* Holder::real() const { return stk(lr); }
 const void** Holder::address() const { return reinterpret_cast<const void**>(stk(lr)); }
 const char** Holder::chars() const { return reinterpret_cast<const char**>(stk(lr)); }
 
-Entry::Entry(const char* name, int inputs, int max_outputs)
-    : name_(const_cast<char*>(name)), name_length_(static_cast<unsigned long>(std::strlen(name))) {
+Entry::Entry(const Signature& signature)
+    : name_(const_cast<char*>(signature.name)),
+      name_length_(static_cast<unsigned long>(std::strlen(signature.name))) {
   if (com_.rhs < 0) com_.rhs = 0;
-  int one = 1;
+  int inputs = signature.inputs, max_outputs = signature.max_outputs, one = 1;
   ok_ = checkrhs_(name_, &inputs, &inputs, name_length_) && checklhs_(name_, &one, &max_outputs, name_length_);
   first_ = vstk_.top - com_.rhs + 1;
   last_ = vstk_.top;

@@ -51,10 +51,17 @@ struct Result {
   static Result text(int* length, Holder chars) { return {Kind::text, length, nullptr, chars}; }
 };
 
+// An entry's name, as Scilab's messages show it, and its argument counts.
+struct Signature {
+  const char* name;
+  int inputs;       // exactly
+  int max_outputs;  // from 1
+};
+
 class Entry {
  public:
-  // Checks the input count (exactly `inputs`) and the output count (1 to `max_outputs`).
-  Entry(const char* name, int inputs, int max_outputs);
+  // Checks the input and output counts.
+  explicit Entry(const Signature& signature);
 
   // Each reads the next argument; once one fails the others are not looked at.
   Entry& read(Text& arg);

@@ -283,7 +283,7 @@ void equilibrium_property(const char* property, RealSpan composition, Specificat
   if (decoded(reply::real(mailbox(), reply), kInvalidReply)) *value = reply;
 }
 
-#ifdef QM_SCILAB5_LOG_MESSAGE
+#if QM_SCILAB5_ENTRIES >= 20  // qmLogMessage
 void log_message(const char* text) {
   if (usable(kLogMessage)) exchange(request::log_message(mailbox(), text, LogBound::scilab5));
 }

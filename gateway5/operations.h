@@ -58,7 +58,7 @@ void feed_equilibrium(int feed, EquilibriumOut out);
 void equilibrium(RealSpan composition, Specification first, Specification second, EquilibriumOut out);
 void equilibrium_property(const char* property, RealSpan composition, Specification first, Specification second,
                           double* value);
-#ifdef QM_SCILAB5_LOG_MESSAGE
+#if QM_SCILAB5_ENTRIES >= 20  // qmLogMessage
 void log_message(const char* text);
 #endif
 

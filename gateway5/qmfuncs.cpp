@@ -14,6 +14,14 @@ namespace {
 
 int one = 1;
 
+// Each entry's name (the one that Scilab's messages show) and argument counts, from functions.table,
+// by the name of its body; only the entries that the build has (QM_SCILAB5_ENTRIES).
+namespace signature {
+#define QM_SCILAB5_ENTRY(body, name, inputs, max_outputs) constexpr Signature body{name, inputs, max_outputs};
+#include "gateway5_entries.inc"
+#undef QM_SCILAB5_ENTRY
+}  // namespace signature
+
 TextOut text_out(Holder chars, Holder length) { return {chars.chars(), length.i32()}; }
 
 Specification specification(const Text& name, const Real& value) { return {name.chars, value.value()}; }
@@ -29,7 +37,7 @@ struct MatrixHolders {
 };
 
 int qm_set_num_comps() {
-  Entry e("qmSetNumComps", 1, 1);
+  Entry e(signature::qm_set_num_comps);
   Integer count;
   if (!e.read(count).convert()) return 0;
   set_num_comps(count.value());
@@ -38,7 +46,7 @@ int qm_set_num_comps() {
 }
 
 int get_feed_prop() {
-  Entry e("getFeedProp", 2, 1);
+  Entry e(signature::get_feed_prop);
   Integer feed;
   Text property;
   if (!e.read(feed).read(property).convert()) return 0;
@@ -51,7 +59,7 @@ int get_feed_prop() {
 }
 
 int set_product() {
-  Entry e("setProduct", 7, 1);
+  Entry e(signature::set_product);
   Integer product;
   Real value, value1, value2;
   Vector composition;
@@ -67,8 +75,8 @@ int set_product() {
 
 // qmReport and qmLogMessage: one text in, nothing out.
 template <void (*operation)(const char*)>
-int text_in(const char* name) {
-  Entry e(name, 1, 1);
+int text_in(const Signature& s) {
+  Entry e(s);
   Text text;
   if (!e.read(text).convert()) return 0;
   operation(text.chars);
@@ -77,10 +85,10 @@ int text_in(const char* name) {
   return 0;
 }
 
-int qm_report() { return text_in<report>("qmReport"); }
+int qm_report() { return text_in<report>(signature::qm_report); }
 
 int qm_get_parameter() {
-  Entry e("qmGetParameter", 1, 4);
+  Entry e(signature::qm_get_parameter);
   Text name;
   if (!e.read(name).convert()) return 0;
   Holder type = e.holder(), integer = e.holder(), real = e.holder(), chars = e.pointer_holder(),
@@ -94,7 +102,7 @@ int qm_get_parameter() {
 }
 
 int qm_set_parameter() {
-  Entry e("qmSetParameter", 5, 1);
+  Entry e(signature::qm_set_parameter);
   Text name, text;
   Integer type, integer;
   Real real;
@@ -107,8 +115,8 @@ int qm_set_parameter() {
 
 // qmGetNextString and getUnitOperationName: no arguments, a text out.
 template <void (*operation)(TextOut)>
-int text_of(const char* name) {
-  Entry e(name, 0, 1);
+int text_of(const Signature& s) {
+  Entry e(s);
   if (!e.convert()) return 0;
   Holder chars = e.pointer_holder(), length = e.holder();
   if (!e.ok()) return 0;
@@ -118,10 +126,10 @@ int text_of(const char* name) {
   return 0;
 }
 
-int qm_get_next_string() { return text_of<next_string>("qmGetNextString"); }
+int qm_get_next_string() { return text_of<next_string>(signature::qm_get_next_string); }
 
 int qm_get_comp_constant() {
-  Entry e("qmGetCompConstant", 1, 3);
+  Entry e(signature::qm_get_comp_constant);
   Text name;
   if (!e.read(name).convert()) return 0;
   Holder kind = e.holder(), row_length = e.holder(), numbers = e.holder(), strings = e.holder();
@@ -134,8 +142,8 @@ int qm_get_comp_constant() {
 
 // getTDependentProperty and getPDependentProperty: a property and one state value.
 template <void (*operation)(const char*, double, MatrixOut)>
-int state_property(const char* name) {
-  Entry e(name, 2, 1);
+int state_property(const Signature& s) {
+  Entry e(s);
   Text property;
   Real state;
   if (!e.read(property).read(state).convert()) return 0;
@@ -147,11 +155,11 @@ int state_property(const char* name) {
   return 0;
 }
 
-int get_t_dependent_property() { return state_property<t_dependent_property>("getTDependentProperty"); }
-int get_p_dependent_property() { return state_property<p_dependent_property>("getPDependentProperty"); }
+int get_t_dependent_property() { return state_property<t_dependent_property>(signature::get_t_dependent_property); }
+int get_p_dependent_property() { return state_property<p_dependent_property>(signature::get_p_dependent_property); }
 
 int get_single_phase_property() {
-  Entry e("getSinglePhaseProperty", 5, 1);
+  Entry e(signature::get_single_phase_property);
   Text property, phase;
   Real a, b;
   Vector composition;
@@ -165,7 +173,7 @@ int get_single_phase_property() {
 }
 
 int get_two_phase_property() {
-  Entry e("getTwoPhaseProperty", 7, 2);
+  Entry e(signature::get_two_phase_property);
   Text property, phase1, phase2;
   Real a, b;
   Vector composition1, composition2;
@@ -188,7 +196,7 @@ int get_two_phase_property() {
 
 // getPropertyUnitOfMeasure: a property name in, a text out.
 int get_property_unit_of_measure() {
-  Entry e("getPropertyUnitOfMeasure", 1, 1);
+  Entry e(signature::get_property_unit_of_measure);
   Text property;
   if (!e.read(property).convert()) return 0;
   Holder chars = e.pointer_holder(), length = e.holder();
@@ -199,12 +207,12 @@ int get_property_unit_of_measure() {
   return 0;
 }
 
-int get_unit_operation_name() { return text_of<unit_operation_name>("getUnitOperationName"); }
+int get_unit_operation_name() { return text_of<unit_operation_name>(signature::get_unit_operation_name); }
 
 // getNumberOfFeeds and getNumberOfProducts: no arguments, a count as a real.
 template <void (*operation)(int*)>
-int count_of(const char* name) {
-  Entry e(name, 0, 1);
+int count_of(const Signature& s) {
+  Entry e(s);
   if (!e.convert()) return 0;
   Holder count = e.holder();
   if (!e.ok()) return 0;
@@ -214,8 +222,8 @@ int count_of(const char* name) {
   return 0;
 }
 
-int get_number_of_feeds() { return count_of<number_of_feeds>("getNumberOfFeeds"); }
-int get_number_of_products() { return count_of<number_of_products>("getNumberOfProducts"); }
+int get_number_of_feeds() { return count_of<number_of_feeds>(signature::get_number_of_feeds); }
+int get_number_of_products() { return count_of<number_of_products>(signature::get_number_of_products); }
 
 // The holders and results shared by qmFeedEquilibrium and qmEquilibrium.
 struct EquilibriumHolders {
@@ -236,7 +244,7 @@ struct EquilibriumHolders {
 };
 
 int qm_feed_equilibrium() {
-  Entry e("qmFeedEquilibrium", 1, 5);
+  Entry e(signature::qm_feed_equilibrium);
   Integer feed;
   if (!e.read(feed).convert()) return 0;
   EquilibriumHolders holders(e);
@@ -248,7 +256,7 @@ int qm_feed_equilibrium() {
 }
 
 int qm_equilibrium() {
-  Entry e("qmEquilibrium", 5, 5);
+  Entry e(signature::qm_equilibrium);
   Vector composition;
   Text name1, name2;
   Real value1, value2;
@@ -262,7 +270,7 @@ int qm_equilibrium() {
 }
 
 int get_equilibrium_property() {
-  Entry e("getEquilibriumProperty", 6, 1);
+  Entry e(signature::get_equilibrium_property);
   Text property, name1, name2;
   Vector composition;
   Real value1, value2;
@@ -276,34 +284,15 @@ int get_equilibrium_property() {
   return 0;
 }
 
-#ifdef QM_SCILAB5_LOG_MESSAGE
-int qm_log_message() { return text_in<log_message>("qmLogMessage"); }
+#if QM_SCILAB5_ENTRIES >= 20  // qmLogMessage
+int qm_log_message() { return text_in<log_message>(signature::qm_log_message); }
 #endif
 
 // In interface order: the position of each entry is the position of its name in the loader's list.
 int (*const kTable[])() = {
-    qm_set_num_comps,          // 1 qmSetNumComps
-    get_feed_prop,             // 2 getFeedProp
-    set_product,               // 3 setProduct
-    qm_report,                 // 4 qmReport
-    qm_get_parameter,          // 5 qmGetParameter
-    qm_set_parameter,          // 6 qmSetParameter
-    qm_get_next_string,        // 7 qmGetNextString
-    qm_get_comp_constant,      // 8 qmGetCompConstant
-    get_t_dependent_property,  // 9 getTDependentProperty
-    get_p_dependent_property,  // 10 getPDependentProperty
-    get_single_phase_property, // 11 getSinglePhaseProperty
-    get_two_phase_property,    // 12 getTwoPhaseProperty
-    get_property_unit_of_measure,  // 13 getPropertyUnitOfMeasure
-    get_unit_operation_name,   // 14 getUnitOperationName
-    get_number_of_feeds,       // 15 getNumberOfFeeds
-    get_number_of_products,    // 16 getNumberOfProducts
-    qm_feed_equilibrium,       // 17 qmFeedEquilibrium
-    qm_equilibrium,            // 18 qmEquilibrium
-    get_equilibrium_property,  // 19 getEquilibriumProperty
-#ifdef QM_SCILAB5_LOG_MESSAGE
-    qm_log_message,            // 20 qmLogMessage
-#endif
+#define QM_SCILAB5_ENTRY(body, name, inputs, max_outputs) body,
+#include "gateway5_entries.inc"
+#undef QM_SCILAB5_ENTRY
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The entry Scilab calls once per function name, the registry of the nineteen functions with
-// their argument counts, the prologue they share, and qmInit.
+// their argument counts (written from functions.table), the prologue they share, and qmInit.
 #include <cwchar>
 #include <exception>
 
@@ -46,26 +46,9 @@ struct Registered {
   OLDGW_FUNC function;
 };
 
+// The nineteen functions, from functions.table.
 const Registered kRegistry[] = {
-    {L"qmInit", registered<qm_init, 2, 1, 1, kNoRequest>},
-    {L"getFeedProp", registered<get_feed_prop, 2, 1, 1, kFeedProperty>},
-    {L"setProduct", registered<set_product, 7, 1, 1, kSetProduct>},
-    {L"setReport", registered<set_report, 2, 1, 1, kReport>},
-    {L"getParameter", registered<get_parameter, 1, 1, 1, kGetParameter>},
-    {L"setParameter", registered<set_parameter, 2, 1, 1, kSetParameter>},
-    {L"logMessage", registered<log_message, 1, 1, 1, kLogMessage>},
-    {L"getCompoundConstant", registered<get_compound_constant, 1, 1, 1, kCompoundConstant>},
-    {L"getTDependentProperty", registered<get_t_dependent_property, 2, 1, 1, kTDependentProperty>},
-    {L"getPDependentProperty", registered<get_p_dependent_property, 2, 1, 1, kPDependentProperty>},
-    {L"getSinglePhaseProperty", registered<get_single_phase_property, 5, 1, 1, kSinglePhaseProperty>},
-    {L"getTwoPhaseProperty", registered<get_two_phase_property, 7, kByReply, kByReply, kTwoPhaseProperty>},
-    {L"getPropertyUnitOfMeasure", registered<get_property_unit_of_measure, 1, 1, 1, kUnitOfMeasure>},
-    {L"getUnitOperationName", registered<get_unit_operation_name, 0, 1, 1, kUnitOperationName>},
-    {L"getNumberOfFeeds", registered<get_number_of_feeds, 0, 1, 1, kNumberOfFeeds>},
-    {L"getNumberOfProducts", registered<get_number_of_products, 0, 1, 1, kNumberOfProducts>},
-    {L"getFeedEquilibrium", registered<get_feed_equilibrium, 1, 1, 5, kFeedEquilibrium>},
-    {L"getEquilibrium", registered<get_equilibrium, 5, 1, 5, kEquilibrium>},
-    {L"getEquilibriumProperty", registered<get_equilibrium_property, 6, 1, 1, kEquilibriumProperty>},
+#include "gateway6_registry.inc"
 };
 
 }  // namespace

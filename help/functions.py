@@ -1,33 +1,40 @@
 #!/usr/bin/env python3
-"""Writes the script authors' reference from its one source, help/functions.txt:
+"""Writes the script authors' reference from its source, help/functions.txt, and the table of
+functions, functions.table:
 
     functions.py markdown OUT.md      docs/functions.md (committed; a test compares it)
     functions.py pages DIR            one Scilab help page (DocBook XML) per function in DIR
     functions.py examples OUT.sce     a Scilab script that runs every function's example
+    functions.py refusals OUT.sce     a Scilab script that checks the refusals described here
+                                      against the gateway's (the argument readers' messages)
 
 The source is Markdown with function entries between the Markdown parts:
 
     @function NAME            starts an entry; it ends at the next @function or @markdown
     @purpose TEXT             one line: what the function is for
     @call FORM                a call form (one line each)
-    @arg NAME: KIND: TEXT     an argument; KIND is integer, real, text, composition, fraction,
-                              fraction 1, fraction 2, labels or other; the argument readers'
-                              messages follow from the kind and the position
+    @arg NAME: TEXT           an argument, one per argument in order; its kind comes from the table
     @result NAME: TYPE: TEXT  a result, with its Scilab type and shape
     @message `TEXT`: CAUSE    a message of this function's own
     @fix TEXT                 what the script author does about the message just above
     @text TEXT                a paragraph (may run over lines that start with two spaces)
     @example                  the lines up to the next line starting with @ are the example
     @see NAME ...             related functions
-    @common host|local        which of the messages shared by every function apply
     @compounds request|answer the function sends or gets values per compound, so it needs qmInit
                               first: in its request or every answer, or in some answers only
+
+The table of functions (functions.table, read through cmake/functions.cmake) gives each function's
+argument kinds (integer, real, text, composition, fraction, fraction 1, fraction 2, labels or other:
+the argument readers' messages follow from the kind and the position), the most results it gives,
+and whether it sends a request (the messages shared by the functions that talk to the host); every
+function of the table has one entry here, and every entry one @arg per argument of the table.
 
 In the Markdown parts, a line @kinds stands for the table of argument kinds, and a line
 @include PATH for the lines of that file of the source tree (an example, shown as it is).
 """
 import os
 import re
+import subprocess
 import sys
 from xml.sax.saxutils import escape
 
@@ -141,6 +148,21 @@ REPLY_MESSAGE = ("NAME: internal error", "the simulator's answer cannot be turne
                  "not the script's fault: tell the simulator's supplier (under qmhost: check the case file's answer)")
 
 
+def function_table(root):
+    """{function: (argument kinds, most results, whether it sends a request)} of the table of
+    functions, as cmake/functions.cmake reads it."""
+    out = subprocess.run(["cmake", "-P", os.path.join(root, "cmake", "functions.cmake")], capture_output=True,
+                         text=True, timeout=60)
+    if out.returncode != 0:
+        sys.exit(f"cmake/functions.cmake cannot read the table of functions:\n{out.stderr}")
+    rows = {}
+    for line in out.stderr.splitlines():
+        name, _, _, most, _, kinds, request = line.split("|")[:7]
+        if name:
+            rows[name] = ([] if kinds == "-" else [k.strip() for k in kinds.split(",")], int(most), request != "-")
+    return rows
+
+
 def outputs(call):
     """How many results a call form asks for: `[a, b] = f(...)` two, `f(...)` none."""
     head = call.split("(", 1)[0]
@@ -158,7 +180,8 @@ class Function:
         self.texts = []
         self.example = []
         self.see = []
-        self.common = "host"
+        self.most = 0  # results, at most
+        self.talks = True  # sends a request
         self.compounds = None
 
     def all_messages(self):
@@ -166,7 +189,7 @@ class Function:
         out = list(self.messages)
         for pos, (name, kind, _) in enumerate(self.args, 1):
             out += reader_messages(kind, pos, name)
-        if self.common == "host":
+        if self.talks:
             host = HOST_MESSAGES if self.args else HOST_MESSAGES[:-1]  # no arguments: nothing to outgrow
             out += host[:CHANNEL_MESSAGES]
             if self.compounds:
@@ -179,15 +202,15 @@ class Function:
                     "a wrong number of arguments (Scilab's own message)",
                     f"give {len(self.args)} argument{'' if len(self.args) == 1 else 's'}, as the call form shows"))
         if not any("output argument" in m for m, _, _ in self.messages):
-            most = max(outputs(call) for call in self.calls)
             out.append(("NAME: Wrong number of output argument(s): ... expected.",
                         "more results asked for than the function has (Scilab's own message)",
-                        f"ask for at most {most} result{'' if most == 1 else 's'}, as the call form shows"))
+                        f"ask for at most {self.most} result{'' if self.most == 1 else 's'}, as the call form shows"))
         return [(m.replace("NAME", self.name), c, f) for m, c, f in out]
 
 
-def parse(path):
-    """The source as a list of parts: ("markdown", text) and ("function", Function)."""
+def parse(path, table):
+    """The source as a list of parts: ("markdown", text) and ("function", Function), with what the
+    table of functions says of each function."""
     parts, current, example = [], None, None
     lines = open(path, encoding="utf-8").read().split("\n")
     markdown = []
@@ -229,13 +252,16 @@ def parse(path):
             current.purpose = rest.strip()
         elif key == "@call":
             current.calls.append(rest.strip())
-        elif key in ("@arg", "@result"):
+        elif key == "@arg":
+            fields = [f.strip() for f in rest.split(":", 1)]
+            if len(fields) != 2:
+                fail("@arg needs NAME: TEXT")
+            current.args.append((fields[0], None, fields[1]))
+        elif key == "@result":
             fields = [f.strip() for f in rest.split(":", 2)]
             if len(fields) != 3:
-                fail(f"{key} needs NAME: KIND: TEXT")
-            if key == "@arg" and fields[1] not in KINDS and fields[1] not in KIND_OF:
-                fail(f"unknown argument kind {fields[1]!r}")
-            (current.args if key == "@arg" else current.results).append(tuple(fields))
+                fail("@result needs NAME: TYPE: TEXT")
+            current.results.append(tuple(fields))
         elif key == "@message":
             text, sep, cause = rest[1:].partition("`: ")
             if not sep or not rest.startswith("`"):
@@ -253,8 +279,6 @@ def parse(path):
             example = current.example
         elif key == "@see":
             current.see = rest.split()
-        elif key == "@common":
-            current.common = rest.strip()
         elif key == "@compounds":
             if rest.strip() not in COMPOUNDS_CAUSES:
                 fail(f"@compounds is one of {', '.join(COMPOUNDS_CAUSES)}")
@@ -263,14 +287,36 @@ def parse(path):
             fail(f"unknown line {line!r}")
     if markdown:
         parts.append(("markdown", "\n".join(markdown)))
-    for kind, part in parts:
-        if kind == "function":
-            while part.example and not part.example[-1].strip():
-                part.example.pop()
-            for text, _, fix in part.messages:
-                if not fix:
-                    sys.exit(f"{path}: {part.name}: the message {text!r} has no @fix")
+    functions = [part for kind, part in parts if kind == "function"]
+    for part in functions:
+        while part.example and not part.example[-1].strip():
+            part.example.pop()
+        for text, _, fix in part.messages:
+            if not fix:
+                sys.exit(f"{path}: {part.name}: the message {text!r} has no @fix")
+        take_from_table(path, part, table)
+    missing = set(table) - {part.name for part in functions}
+    if missing:
+        sys.exit(f"{path}: no entry for {', '.join(sorted(missing))} of the table of functions")
     return parts
+
+
+def take_from_table(path, f, table):
+    """Gives f its argument kinds, its most results and whether it talks to the host from the table
+    of functions, and checks that its entry agrees with them."""
+    if f.name not in table:
+        sys.exit(f"{path}: {f.name} is not in the table of functions (functions.table)")
+    kinds, f.most, f.talks = table[f.name]
+    if len(kinds) != len(f.args):
+        sys.exit(f"{path}: {f.name} has {len(f.args)} @arg, the table of functions {len(kinds)} arguments")
+    for kind in kinds:
+        if kind not in KINDS and kind not in KIND_OF:
+            sys.exit(f"functions.table: {f.name}: unknown argument kind {kind!r}")
+    f.args = [(name, kind, text) for (name, _, text), kind in zip(f.args, kinds)]
+    asked = max(outputs(call) for call in f.calls)
+    if f.results and asked != f.most or asked > f.most:
+        sys.exit(f"{path}: {f.name}: its call forms ask for {asked} results, the table of functions gives "
+                 f"{f.most}")
 
 
 def kinds_markdown():
@@ -358,7 +404,7 @@ def table_xml(head, rows, names, code_first):
 
 def page(f, names):
     x = ['<?xml version="1.0" encoding="UTF-8"?>',
-         "<!-- Written by help/functions.py from help/functions.txt: edit that file. -->",
+         "<!-- Written by help/functions.py from help/functions.txt and functions.table: edit those. -->",
          '<refentry xmlns="http://docbook.org/ns/docbook" xmlns:xlink="http://www.w3.org/1999/xlink" '
          'xmlns:svg="http://www.w3.org/2000/svg" xmlns:mml="http://www.w3.org/1998/Math/MathML" '
          'xmlns:db="http://docbook.org/ns/docbook" xmlns:scilab="http://www.scilab.org" '
@@ -419,16 +465,84 @@ def examples(functions):
     return "\n".join(out) + "\n"
 
 
+# What the refusals script gives an argument of each kind that comes before the refused one: a value
+# it accepts (two compounds). An argument after it is never read.
+ACCEPTED = {"integer": "1", "real": "1", "text": '"a"', "composition": "[0.5 0.5]", "labels": '"a"', None: "1"}
+# The values refused, each with a word of the message that the reference gives for it, by kind: a
+# boolean (the wrong type), the empty matrix (the wrong size; the phase labels accept it), a complex
+# number, a NaN (no integer) and two strings for one; between them every argument reader's message.
+REFUSED = [
+    ("%t", {"integer": "wrong type", "real": "data type", "text": "wrong type", "composition": "data type",
+            "labels": "wrong type"}),
+    ("[]", {"integer": "scalar", "real": "scalar", "text": "wrong type", "composition": "of values",
+            "fraction": "length", "fraction 1": "length", "fraction 2": "length"}),
+    ("%i", {"integer": "complex", "real": "complex", "composition": "complex"}),
+    ("%nan", {"integer": "integer value"}),
+    ('["a" "b"]', {"text": "expected string"}),
+]
+
+
+def refusal(call, message):
+    """Scilab lines that add call to `failed` unless it fails with exactly message."""
+    return [f"if execstr({scilab_string(call)}, \"errcatch\") == 0 then",
+            f"    failed = [failed; {scilab_string(call + ': not refused')}];",
+            "else",
+            "    said = lasterror();",
+            f"    if said <> {scilab_string(message)} then",
+            f"        failed = [failed; {scilab_string(call + ': ')} + said];",
+            "    end",
+            "end"]
+
+
+def accepted(f, count):
+    """Values that the first count arguments of f accept (two compounds)."""
+    return [ACCEPTED[KIND_OF.get(kind, kind)] for _, kind, _ in f.args[:count]]
+
+
+def refusals(functions):
+    """Checks the reference's messages against the gateway's: each function whose request carries
+    values per compound, called before qmInit, is refused with the reference's message for it; then
+    each argument of each function is given, in turn, each value of REFUSED that its kind refuses
+    (the arguments before it values that they accept; two compounds) and must be refused with the
+    reference's message for that argument's kind and position: so the kinds of the table of
+    functions are the ones the gateway reads. qmInit comes last, as its failure leaves the other
+    functions unusable. The script ends in an error naming every call that was not refused so."""
+    out = ["// Written by help/functions.py: the refusals that help/functions.txt describes.", "failed = [];"]
+    calls = 0
+    for f in functions:
+        if f.compounds == "request":
+            calls += 1
+            out += refusal(f"{f.name}({', '.join(accepted(f, len(f.args)))})",
+                           f"{f.name}: the number of compounds is not set; call qmInit first")
+    out.append('qmInit(2, ["Vapour"; "Liquid"]);')
+    for f in sorted(functions, key=lambda f: not f.talks):
+        for pos, (name, kind, _) in enumerate(f.args, 1):
+            for value, words in REFUSED:
+                word = words.get(kind, words.get(KIND_OF.get(kind, kind)))
+                if word is None:
+                    continue
+                message = next(m for m, _, _ in reader_messages(kind, pos, name) if word in m)
+                message = message.replace("NAME", f.name).replace("expected N elements", "expected 2 elements")
+                calls += 1
+                out += refusal(f"{f.name}({', '.join(accepted(f, pos - 1) + [value] + ['1'] * (len(f.args) - pos))})",
+                               message)
+    out += [f'mprintf("%d calls refused, %d not as the reference says\\n", {calls}, size(failed, "*"));',
+            'if failed <> [] then error(strcat(failed, ascii(10))); end']
+    return "\n".join(out) + "\n"
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("markdown", "pages", "examples"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("markdown", "pages", "examples", "refusals"):
         sys.exit(__doc__)
-    source = __file__.rsplit("/", 1)[0] + "/functions.txt" if "/" in __file__ else "functions.txt"
-    parts = parse(source)
+    here = os.path.dirname(os.path.abspath(__file__))
+    parts = parse(os.path.join(here, "functions.txt"), function_table(os.path.join(here, "..")))
     functions = [p for k, p in parts if k == "function"]
     names = {f.name for f in functions}
-    if sys.argv[1] in ("markdown", "examples"):
+    if sys.argv[1] != "pages":
+        write = {"markdown": lambda: markdown(parts), "examples": lambda: examples(functions),
+                 "refusals": lambda: refusals(functions)}[sys.argv[1]]
         with open(sys.argv[2], "w", encoding="utf-8") as out:
-            out.write(markdown(parts) if sys.argv[1] == "markdown" else examples(functions))
+            out.write(write())
         return
     os.makedirs(sys.argv[2], exist_ok=True)
     for f in functions:

@@ -1,6 +1,7 @@
-// The request kinds: one row per request code says how qmhost reads the request, which Scilab
-// function sends it, how the case answers it and how its reply is laid out. Every part of qmhost
-// takes a kind's pieces from its row, so that adding or changing a kind is one place to look.
+// The request kinds: one row per request code says how qmhost reads the request, how the case
+// answers it and how its reply is laid out (the Scilab function that sends it comes from the table
+// of functions: function_name). Every part of qmhost takes a kind's pieces from its row, so that
+// adding or changing a kind is one place to look.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +43,6 @@ struct ReplyLayout {
 };
 
 struct RequestKind {
-  const char* function;                       // the Scilab 6 function that sends it ("getFeedProp")
   FieldLayout fields[Request::kMaxFields];    // in mailbox order, up to the first without a name
   Answer (Responder::*answer)(const Request&);  // from the case's data
   void (Responder::*effects)(const Request&);   // what a status-0 answer leaves for the summary, or null

@@ -173,8 +173,10 @@ std::vector<const char*> field_names(std::int32_t code) {
 }
 
 const char* function_name(std::int32_t code) {
-  const RequestKind* kind = request_kind(code);
-  return kind ? kind->function : "?";
+  switch (code) {
+#include "request_functions.inc"
+  }
+  return "?";
 }
 
 std::string hex(const unsigned char* bytes, std::size_t count) {

@@ -23,6 +23,8 @@ set(QM_RELEASE_TABLE
   "scilab52-x86 | 32 | 5 | 19 | cancelled | loader5.sce | scilab5.2 | 5.2"
   "scilab51-x86 | 32 | 5 | 19 | cancelled | loader5.sce | scilab5.1 | 5.1")
 
+include(${CMAKE_CURRENT_LIST_DIR}/../functions.cmake)
+
 set(QM_WINDOWS_ROWS "")
 foreach(line ${QM_RELEASE_TABLE})
   string(REGEX MATCH "^[^ |]+" name "${line}")
@@ -89,10 +91,12 @@ function(qm_windows_row row)
   list(GET found 5 loader)
   list(GET found 6 imports)
   list(GET found 7 releases)
-  # What the gateways can be built as: Scilab 6 has its 19 functions, Scilab 5 builds have 19 or 20
-  # entries (the 20th is qmLogMessage), and the cancel message is spelt one of two ways.
-  if(NOT ("${gateway}/${entries}" MATCHES "^(6/19|5/19|5/20)$" AND spelling MATCHES "^cancell?ed$"
-          AND bits MATCHES "^(32|64)$"))
+  # What the gateways can be built as (the table of functions): Scilab 6 with all its functions,
+  # Scilab 5 with its first entries; and the cancel message is spelt one of two ways.
+  list(LENGTH QM_FUNCTIONS functions)
+  list(LENGTH QM_SCILAB5_ENTRIES most)
+  if(NOT ((gateway EQUAL 6 AND entries EQUAL functions OR gateway EQUAL 5 AND entries GREATER 0
+           AND entries LESS_EQUAL most) AND spelling MATCHES "^cancell?ed$" AND bits MATCHES "^(32|64)$"))
     message(FATAL_ERROR "row ${row}: no such build (gateway ${gateway}, ${entries} entries, "
                         "'${spelling}', ${bits}-bit)")
   endif()
@@ -115,17 +119,11 @@ function(qm_windows_row row)
   set(QM_ROW_EXPORTS ${dir}/exports-scilab${gateway}.def PARENT_SCOPE)
 endfunction()
 
-# Writes a row's loader into DIR: loader.sce as it stands; loader5.sce (with quillmere5.sci beside it)
-# handing addinter the row's number of entries.
+# Writes a row's loader into DIR: loader.sce, or loader5.sce (with quillmere5.sci beside it) handing
+# addinter the row's number of entries.
 function(qm_row_loader row dir)
   qm_windows_row(${row})
-  set(scilab ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../../scilab)
-  if(QM_ROW_GATEWAY EQUAL 6)
-    configure_file(${scilab}/loader.sce ${dir}/loader.sce COPYONLY)
-  else()
-    configure_file(${scilab}/loader5.sce.in ${dir}/loader5.sce @ONLY)
-    configure_file(${scilab}/quillmere5.sci ${dir}/quillmere5.sci COPYONLY)
-  endif()
+  qm_write_loader(${QM_ROW_GATEWAY} ${QM_ROW_ENTRIES} ${dir})
 endfunction()
 
 # `cmake -P cmake/windows/rows.cmake` prints the table for scripts/dist.sh, a row a line, fields

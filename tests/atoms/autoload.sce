@@ -1,7 +1,7 @@
 // A new Scilab, for the user who asked for the toolbox at every start: the functions are there
 // before the script runs, and a script's own loading line does nothing (its path need not exist).
 tests = getenv("QM_ATOMS_TESTS");
-names = mgetl(fullfile(tests, "..", "help", "functions.list"));
+names = mgetl(getenv("QM_FUNCTION_NAMES"));
 assert_checktrue(atomsIsLoaded("quillmere"));
 for name = names'
     assert_checktrue(isdef(name));

@@ -4,7 +4,7 @@
 // Writes SCIHOME and the toolbox's folder for atoms.sh.
 work = getenv("QM_ATOMS_WORK");
 tests = getenv("QM_ATOMS_TESTS");
-names = mgetl(fullfile(tests, "..", "help", "functions.list"));
+names = mgetl(getenv("QM_FUNCTION_NAMES"));
 assert_checkequal(size(names, "*"), 19);
 version = mgetl(fullfile(tests, "..", "..", "VERSION"), 1);
 

@@ -1,9 +1,10 @@
 // In Scilab with its help browser (under Xvfb): after the loader, `help NAME` opens the page of
-// NAME from the gateway's jar, for every function. QM_GATEWAY is the folder of the gateway.
+// NAME from the gateway's jar, for every function. QM_GATEWAY is the folder of the gateway,
+// QM_FUNCTION_NAMES the file of the functions' names, a line each.
 failed = [];
 try
     gateway = getenv("QM_GATEWAY");
-    names = mgetl(fullfile(get_absolute_file_path("help_browser.sce"), "functions.list"));
+    names = mgetl(getenv("QM_FUNCTION_NAMES"));
     exec(fullfile(gateway, "loader.sce"), -1);
     jimport org.scilab.modules.gui.helpbrowser.ScilabHelpBrowser;
     for k = 1:size(names, "*")

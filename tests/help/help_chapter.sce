@@ -1,7 +1,8 @@
 // The loader registers the gateway's help chapter once, on the jar folder next to it, and loads
-// the functions that the pages describe. QM_GATEWAY is the folder of the gateway and its loader.
+// the functions that the pages describe. QM_GATEWAY is the folder of the gateway and its loader,
+// QM_FUNCTION_NAMES the file of the functions' names, a line each.
 gateway = getenv("QM_GATEWAY");
-names = mgetl(fullfile(get_absolute_file_path("help_chapter.sce"), "functions.list"));
+names = mgetl(getenv("QM_FUNCTION_NAMES"));
 global %helps;
 before = size(%helps, 1);
 exec(fullfile(gateway, "loader.sce"), -1);

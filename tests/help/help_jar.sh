@@ -2,13 +2,14 @@
 # Loads the gateway with its loader in real Scilab and checks that the help chapter is registered
 # on the jar folder next to the loader, and that the jar maps every function's name (what
 # `help NAME` looks up) to that function's own page.
-# Usage: help_jar.sh SCILAB_CLI PYTHON GATEWAY_DIR WORKDIR
+# NAMES is the file of the functions' names, a line each.
+# Usage: help_jar.sh SCILAB_CLI PYTHON GATEWAY_DIR NAMES WORKDIR
 set -euo pipefail
-scilab=$1 python=$2 gateway=$3 work=$4
+scilab=$1 python=$2 gateway=$3 names=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
-QM_GATEWAY=$gateway "$scilab" -nwni -quit -f "$here/help_chapter.sce"
-"$python" - "$gateway/jar/scilab_en_US_help.jar" "$here/functions.list" <<'PY'
+QM_GATEWAY=$gateway QM_FUNCTION_NAMES=$names "$scilab" -nwni -quit -f "$here/help_chapter.sce"
+"$python" - "$gateway/jar/scilab_en_US_help.jar" "$names" <<'PY'
 import re, sys, zipfile
 jar, names = sys.argv[1], open(sys.argv[2]).read().split()
 assert len(names) == 19, names

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Checks that the loader5.sce of every Scilab 5 row hands addinter one name per entry of the
-Scilab 5 interface table, in the table's order (Scilab calls the entry at a name's position, so a
-wrong order silently calls the wrong entries), as many as the row's build has: 19 (Scilab 5.1, 5.2)
-or 20 (5.3 and later), by the release table (cmake/windows/rows.cmake).
+"""Checks that the loader5.sce of every Scilab 5 row hands addinter the names of the table of
+functions' Scilab 5 entries (functions.table) in the order of their positions (Scilab calls the entry
+at a name's position, so a wrong order silently calls the wrong entries), as many as the row's build
+has by the release table (cmake/windows/rows.cmake): 19 (Scilab 5.1, 5.2) or 20 (5.3 and later);
+that the interface table written for the gateway (gateway5_entries.inc) lists the same entries in
+the same order, each under the condition that the build has its position; and that quillmere5.sci
+defines each entry's own name over the name that the loader hands to Scilab instead.
 
-The interface table is read from gateway5/qmfuncs.cpp (kTable, each entry's own name); the names
-from each row's loader as the build wrote it, run in Scilab with addinter standing in for Scilab 5's.
-A name that differs from its entry's must be called by quillmere5.sci's function of the entry's name.
+The names are taken from each row's loader as the build wrote it, run in Scilab with addinter
+standing in for Scilab 5's.
 
-Usage: table_order.py SCILAB_CLI SOURCE_DIR LOADERS_DIR
+Usage: table_order.py SCILAB_CLI SOURCE_DIR LOADERS_DIR FUNCTION_TABLE_DIR
 """
 import os
 import re
@@ -16,36 +18,26 @@ import subprocess
 import sys
 import tempfile
 
+
+def cmake_rows(source_dir, script):
+    """The rows that `cmake -P SCRIPT` prints, each split at '|'."""
+    out = subprocess.run(["cmake", "-P", os.path.join(source_dir, "cmake", *script)],
+                         capture_output=True, text=True, check=True, timeout=60)
+    return [line.split("|") for line in out.stderr.splitlines()]
+
+
 def scilab5_rows(source_dir):
     """{row: entries} of the release table's Scilab 5 rows."""
-    out = subprocess.run(["cmake", "-P", os.path.join(source_dir, "cmake", "windows", "rows.cmake")],
-                         capture_output=True, text=True, check=True)
-    rows = {}
-    for line in out.stderr.splitlines():
-        row, _, gateway, entries = line.split("|")[:4]
-        if gateway == "5":
-            rows[row] = int(entries)
-    return rows
+    return {row[0]: int(row[3]) for row in cmake_rows(source_dir, ["windows", "rows.cmake"]) if row[2] == "5"}
 
 
-def table(source):
-    """[(entry name, only in the 20-entry builds)] in kTable's order."""
-    block = re.search(r"kTable\[\]\s*\)\(\)\s*=\s*\{(.*?)\n\};", source, re.S).group(1)
-    rows, optional = [], False
-    for line in block.splitlines():
-        line = line.strip()
-        if line.startswith("#ifdef QM_SCILAB5_LOG_MESSAGE"):
-            optional = True
-        elif line.startswith("#endif"):
-            optional = False
-        elif re.match(r"\w+,", line):
-            function = line.split(",")[0]
-            body = re.search(r"int\s+" + function + r"\(\)\s*\{", source)
-            if not body:
-                raise SystemExit(f"no definition of {function} in qmfuncs.cpp")
-            name = re.compile(r'"(\w+)"').search(source, body.end()).group(1)
-            rows.append((name, optional))
-    return rows
+def entries(source_dir):
+    """[(entry name, name handed to the loader)] of the table's Scilab 5 entries, by position."""
+    found = {}
+    for row in cmake_rows(source_dir, ["functions.cmake"]):
+        if row[7]:
+            found[int(row[7])] = (row[8], row[11])
+    return [found[position] for position in sorted(found)]
 
 
 def loader_names(scilab, loaders, rows):
@@ -73,6 +65,12 @@ def loader_names(scilab, loaders, rows):
     return names
 
 
+def interface_table(text):
+    """[(position of the condition, entry name)] of gateway5_entries.inc, in its order."""
+    return [(int(m.group(1)), m.group(2))
+            for m in re.finditer(r"#if QM_SCILAB5_ENTRIES >= (\d+)\nQM_SCILAB5_ENTRY\(\w+, \"(\w+)\"", text)]
+
+
 def wrappers(script):
     """{function name: body} of the functions that quillmere5.sci defines."""
     found = {}
@@ -81,51 +79,44 @@ def wrappers(script):
     return found
 
 
-def check(rows, names, defined):
-    """Messages for a release's names against the table's rows."""
-    problems = []
-    if len(names) != len(rows):
-        problems.append(f"{len(names)} names for {len(rows)} entries: {' '.join(names)}")
-    if len(set(names)) != len(names):
-        problems.append("a name is handed twice")
-    for position, ((entry, _), name) in enumerate(zip(rows, names), 1):
-        if name == entry:
-            continue
+def problems(table, names, defined):
+    """Messages for a release's names against the table's first entries."""
+    found = []
+    if names != [loaded for _, loaded in table]:
+        found.append(f"hands {' '.join(names)}; the table's first {len(table)} entries are "
+                     f"{' '.join(loaded for _, loaded in table)}")
+    for position, (entry, loaded) in enumerate(table, 1):
         body = defined.get(entry)
-        if body is None or not re.search(r"\b" + name + r"\s*\(", body):
-            problems.append(f"position {position} is the entry {entry}, but the loader names it {name} "
-                            f"and quillmere5.sci has no {entry} that calls {name}")
-    return problems
+        if loaded != entry and (body is None or not re.search(r"\b" + loaded + r"\s*\(", body)):
+            found.append(f"position {position} is the entry {entry}, loaded as {loaded}, but quillmere5.sci "
+                         f"has no {entry} that calls {loaded}")
+    return found
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) != 5:
         print(__doc__)
         return 2
-    scilab, source_dir, loaders = argv[1:]
-    with open(os.path.join(source_dir, "gateway5", "qmfuncs.cpp")) as f:
-        rows20 = table(f.read())
+    scilab, source_dir, loaders, generated = argv[1:]
+    table = entries(source_dir)
     with open(os.path.join(source_dir, "scilab", "quillmere5.sci")) as f:
         defined = wrappers(f.read())
-    rows19 = [row for row in rows20 if not row[1]]
-    if (len(rows19), len(rows20)) != (19, 20):
-        print(f"FAIL: read {len(rows19)} and {len(rows20)} entries from qmfuncs.cpp, not 19 and 20")
-        return 1
+    with open(os.path.join(generated, "gateway5_entries.inc")) as f:
+        written = interface_table(f.read())
+    failures = []
+    if written != [(position, entry) for position, (entry, _) in enumerate(table, 1)]:
+        failures.append(f"gateway5_entries.inc lists {written}, not the table's entries {table}")
     rows = scilab5_rows(source_dir)
     names = loader_names(scilab, loaders, rows)
-    failures = 0
     for release, count in rows.items():
         if release not in names:
-            print(f"FAIL: {release}: the loader called no addinter with qmfuncs")
-            failures += 1
-            continue
-        if count not in (19, 20):
-            print(f"FAIL: {release}: {count} entries in the release table")
-            failures += 1
-            continue
-        for problem in check(rows19 if count == 19 else rows20, names[release], defined):
-            print(f"FAIL: {release}: {problem}")
-            failures += 1
+            failures.append(f"{release}: the loader called no addinter with qmfuncs")
+        elif not 0 < count <= len(table):
+            failures.append(f"{release}: {count} entries in the release table, {len(table)} in the table")
+        else:
+            failures += [f"{release}: {problem}" for problem in problems(table[:count], names[release], defined)]
+    for failure in failures:
+        print(f"FAIL: {failure}")
     if failures:
         return 1
     print(f"ok: the loaders of {', '.join(rows)} name their entries in table order")

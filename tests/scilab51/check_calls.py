@@ -3,11 +3,12 @@
 
 Every name a file calls, as `name(...)`, as a command (`clear a b`) or bare (`return`), must be in
 the list of Scilab 5.1's functions, defined by one of the files themselves (`function ... = name(`),
-or one of the names that the loader hands to addinter (the gateway's functions). Names that a
+or one of the names that a loader hands to addinter (the gateway's functions: a build's loader
+hands only the names of the entries it has, so all of the loaders given count). Names that a
 function or the script assigns, takes as an argument or declares global are its variables, not
 calls; names starting with '%' and used without parentheses are Scilab's predefined constants.
 
-Usage: check_calls.py FUNCTION_LIST LOADER.sce [SCRIPT.sci ...]
+Usage: check_calls.py FUNCTION_LIST LOADER.sce... [SCRIPT.sci ...]
 Prints each unknown call with its file and line; exits 1 if there is any.
 """
 import re
@@ -256,7 +257,8 @@ def main(argv):
     for path in argv[2:]:
         with open(path, encoding="utf-8") as f:
             files[path] = f.read()
-    known |= loader_names(files[argv[2]])
+    for text in files.values():
+        known |= loader_names(text)
     found = unknown_calls(known, files)
     for path, line, name in found:
         print(f"{path}:{line}: {name} is not a function of Scilab 5.1")
