@@ -129,8 +129,10 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd, c
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     out.handle = CreateFileW(to_utf16(output).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out.handle == INVALID_HANDLE_VALUE)
-      throw std::runtime_error("cannot write " + output + ": " + system_error());
+    if (out.handle == INVALID_HANDLE_VALUE) {
+      std::string why = system_error();
+      throw std::runtime_error("cannot write " + output + ": " + why);
+    }
   }
   auto fail = [&](const std::string& why) {
     if (job_) CloseHandle(job_);
