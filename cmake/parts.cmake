@@ -49,6 +49,13 @@ foreach(part ${walk})
     list(APPEND selected ${QM_PART_NEEDS_${part}})
   endif()
 endforeach()
+# The paths that a part hands on to the parts after it (its build folders, the help jar, the dist
+# and the installers) are cached by that part when it makes them, and forgotten here first, so
+# that a part left out this time, or one that builds nothing on this platform or without the
+# Windows builds, hands on nothing from an earlier configuration.
+foreach(handed QM_WINDOWS_DIR QM_HELP_PAGES QM_HELP_JAR QM_ATOMS_ARCHIVE QM_DIST_DIR QM_INSTALLER QM_INSTALLER_32)
+  unset(${handed} CACHE)
+endforeach()
 set(QM_PARTS "")
 foreach(part ${QM_ALL_PARTS})
   if(part IN_LIST selected)
