@@ -56,12 +56,15 @@ endforeach()
 foreach(handed QM_WINDOWS_DIR QM_HELP_PAGES QM_HELP_JAR QM_ATOMS_ARCHIVE QM_DIST_DIR QM_INSTALLER QM_INSTALLER_32)
   unset(${handed} CACHE)
 endforeach()
+# Every part knows the whole selection (QM_PARTS) before the first is added.
 set(QM_PARTS "")
 foreach(part ${QM_ALL_PARTS})
   if(part IN_LIST selected)
     list(APPEND QM_PARTS ${part})
-    add_subdirectory(${part})
   endif()
+endforeach()
+foreach(part ${QM_PARTS})
+  add_subdirectory(${part})
 endforeach()
 
 # The native build also makes the 64-bit Windows build of the same tree (cross-compiled), so that one
