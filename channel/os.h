@@ -6,11 +6,54 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "channel/owned.h"
 
 namespace qm::os {
+
+// Why a call of the system failed, in one form on every platform: a small portable code, with the
+// system's own number (errno; GetLastError() on Windows) and its own text (strerror; FormatMessageW,
+// in UTF-8). Each platform file translates its numbers; an error of a kind not named here is
+// `other`, and its system text says what it was. A time-out is a result, never an Error.
+enum class Errc {
+  none,
+  not_found,       // no such file, folder or named object
+  permission,      // access denied
+  exists,          // the name is taken
+  not_directory,   // a part of the path is a file
+  is_directory,
+  busy,            // in use, locked, or shared without the access asked for
+  no_space,
+  read_only,       // a read-only file system or medium
+  too_many_files,  // of this process or of the system
+  no_memory,
+  name_too_long,
+  other,
+};
+
+struct Error {
+  Errc code = Errc::none;
+  long system = 0;   // errno, or GetLastError()
+  std::string text;  // the system's words for it
+
+  explicit operator bool() const { return code != Errc::none; }
+  // What a message says after its ": ": the portable code's words ("permission denied"), or for
+  // `other` the system's text and number.
+  std::string reason() const;
+};
+
+// The portable words of a code, the same on every platform ("permission denied").
+const char* words(Errc code);
+// An errno value (the C library's and std::generic_category()'s numbers, on every platform).
+Error errno_error(int number);
+// This platform's number for the error of a system call: errno on POSIX, GetLastError() on Windows.
+Error system_error(long number);
+// The error of the system call that has just failed on this thread.
+Error last_error();
+// An error that the standard library reported (std::filesystem, for instance).
+Error error_from(const std::error_code& ec);
 
 // What the waits on an event learnt about its peer: whether the next wait polls before it blocks
 // (see wait_spin.h).
@@ -52,7 +95,7 @@ enum class Wait { signalled, timed_out, failed };
 
 // Library side: open what the host created. A failure leaves the owner empty.
 Mapping open_mapping(const std::string& name);
-View map_view(const Mapping& mapping);
+View map_view(const Mapping& mapping, Error* error = nullptr);
 Event open_event(const std::string& name);
 
 bool set_event(Event& event);
@@ -65,17 +108,19 @@ bool clear_event(Event& event);
 // counts as no Retry.
 bool ask_retry(const char* text, const char* caption);
 
-// Host side: create fresh objects under unique names and remove their names when done.
-Mapping create_mapping(const std::string& name, std::size_t size);
-Event create_event(const std::string& name);
+// Host side: create fresh objects under unique names and remove their names when done. A failure
+// leaves the owner empty and, when `error` is given, says why there (so does map_view's).
+Mapping create_mapping(const std::string& name, std::size_t size, Error* error = nullptr);
+Event create_event(const std::string& name, Error* error = nullptr);
 void remove_mapping_name(const std::string& name);
 void remove_event_name(const std::string& name);
 
 // Host side: writes a file that must not exist yet (the ID file), so that two hosts never share
 // one working directory. The file appears whole or not at all (it is written under a name of its
 // own beside it first): a host that reads it never sees it half-written. Paths here are UTF-8.
+// `failed` says why in `error`, when given.
 enum class NewFile { written, exists, failed };
-NewFile write_new_file(const std::string& path, const std::string& text);
+NewFile write_new_file(const std::string& path, const std::string& text, Error* error = nullptr);
 
 // Host side: removes the ID file at path when its first line (in `name`) names a channel whose
 // host has ended. The file is held from the reading to the removal (POSIX: an flock, and the path
@@ -87,9 +132,9 @@ enum class Stale {
   kept,     // it names a running host's channel, or is not one that a host wrote
   gone,     // no file there any more, or another in its place: look again
   busy,     // another host holds it: look again shortly
-  failed,   // it cannot be read or removed
+  failed,   // it cannot be read or removed: why, in `error` when given
 };
-Stale remove_stale_id(const std::string& path, std::string& name);
+Stale remove_stale_id(const std::string& path, std::string& name, Error* error = nullptr);
 
 // A name for a new channel that no other running host uses: "qm_<process id>_..." with the id of
 // the process that creates the channel, so that the objects of a host that died can be told.

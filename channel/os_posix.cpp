@@ -59,13 +59,25 @@ Wait block(sem_t* sem, std::int64_t deadline_ns) {
   }
 }
 
-Event event_from(sem_t* sem) {
+Event event_from(sem_t* sem, Error* error = nullptr) {
   Event event;
   if (sem != SEM_FAILED) Access::native(event) = sem;
+  else if (error) *error = last_error();
   return event;
 }
 
+// Keeps why the call that has just failed failed, when the caller asked; returns `result`.
+template <class Result>
+Result failed(Result result, Error* error) {
+  if (error) *error = last_error();
+  return result;
+}
+
 }  // namespace
+
+Error system_error(long number) { return errno_error(static_cast<int>(number)); }
+
+Error last_error() { return errno_error(errno); }
 
 void close_mapping(void* native) { ::close(native_to_fd(native)); }
 
@@ -80,14 +92,19 @@ Mapping open_mapping(const std::string& name) {
   return mapping;
 }
 
-View map_view(const Mapping& mapping) {
+View map_view(const Mapping& mapping, Error* error) {
   View view;
   if (!mapping) return view;
   int fd = native_to_fd(Access::native(mapping));
   struct stat st {};
-  if (fstat(fd, &st) != 0 || st.st_size <= 0) return view;
+  if (fstat(fd, &st) != 0) return failed(std::move(view), error);
+  // mmap refuses an empty object with EINVAL; said as what it is.
+  if (st.st_size <= 0) {
+    if (error) *error = Error{Errc::other, EINVAL, "the object is empty"};
+    return view;
+  }
   void* base = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (base == MAP_FAILED) return view;
+  if (base == MAP_FAILED) return failed(std::move(view), error);
   Access::native(view) = base;
   Access::size(view) = static_cast<std::size_t>(st.st_size);
   return view;
@@ -131,11 +148,12 @@ bool ask_retry(const char* text, const char* caption) {
   return retry;
 }
 
-Mapping create_mapping(const std::string& name, std::size_t size) {
+Mapping create_mapping(const std::string& name, std::size_t size, Error* error) {
   Mapping mapping;
   int fd = shm_open(posix_name(name).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-  if (fd < 0) return mapping;
+  if (fd < 0) return failed(std::move(mapping), error);
   if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    if (error) *error = last_error();
     ::close(fd);
     shm_unlink(posix_name(name).c_str());
     return mapping;
@@ -144,26 +162,32 @@ Mapping create_mapping(const std::string& name, std::size_t size) {
   return mapping;
 }
 
-Event create_event(const std::string& name) {
-  return event_from(sem_open(posix_name(name).c_str(), O_CREAT | O_EXCL, 0600, 0));
+Event create_event(const std::string& name, Error* error) {
+  return event_from(sem_open(posix_name(name).c_str(), O_CREAT | O_EXCL, 0600, 0), error);
 }
 
 void remove_mapping_name(const std::string& name) { shm_unlink(posix_name(name).c_str()); }
 void remove_event_name(const std::string& name) { sem_unlink(posix_name(name).c_str()); }
 
-NewFile write_new_file(const std::string& path, const std::string& text) {
+NewFile write_new_file(const std::string& path, const std::string& text, Error* error) {
   static std::atomic<unsigned> counter{0};
   std::string draft = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return NewFile::failed;
-  bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  written = ::close(fd) == 0 && written;
+  if (fd < 0) return failed(NewFile::failed, error);
+  ssize_t wrote = ::write(fd, text.data(), text.size());
+  Error why = wrote < 0 ? last_error() : Error{};
+  // A short write with no errno: the device is full.
+  if (wrote >= 0 && wrote != static_cast<ssize_t>(text.size())) why = errno_error(ENOSPC);
+  if (::close(fd) != 0 && !why) why = last_error();
   // A link, unlike a rename, fails where a file already is.
-  NewFile result = !written                                  ? NewFile::failed
-                   : ::link(draft.c_str(), path.c_str()) == 0 ? NewFile::written
-                   : errno == EEXIST                          ? NewFile::exists
-                                                              : NewFile::failed;
+  NewFile result = NewFile::written;
+  if (why) result = NewFile::failed;
+  else if (::link(draft.c_str(), path.c_str()) != 0) {
+    why = last_error();
+    result = why.code == Errc::exists ? NewFile::exists : NewFile::failed;
+  }
   ::unlink(draft.c_str());
+  if (error && result == NewFile::failed) *error = why;
   return result;
 }
 
@@ -183,14 +207,14 @@ std::string first_line(int fd) {
 
 }  // namespace
 
-Stale remove_stale_id(const std::string& path, std::string& name) {
+Stale remove_stale_id(const std::string& path, std::string& name, Error* error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? Stale::gone : Stale::failed;
+  if (fd < 0) return errno == ENOENT ? Stale::gone : failed(Stale::failed, error);
   Stale result;
   // Every host that removes a stale file holds its lock, so while we hold it the path goes on
   // naming the file we read unless it no longer did when we took the lock.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    result = errno == EWOULDBLOCK ? Stale::busy : Stale::failed;
+    result = errno == EWOULDBLOCK ? Stale::busy : failed(Stale::failed, error);
   } else {
     name = first_line(fd);
     struct stat held {}, named {};
@@ -200,7 +224,7 @@ Stale remove_stale_id(const std::string& path, std::string& name) {
     else if (!channel_owner_ended(name))
       result = Stale::kept;
     else
-      result = ::unlink(path.c_str()) == 0 ? Stale::removed : Stale::failed;
+      result = ::unlink(path.c_str()) == 0 ? Stale::removed : failed(Stale::failed, error);
   }
   ::close(fd);
   return result;

@@ -54,7 +54,63 @@ Wait block(HANDLE h, std::int64_t deadline_ns) {
   }
 }
 
+// Keeps why the call that has just failed failed, when the caller asked; returns `result`.
+template <class Result>
+Result failed(Result result, Error* error) {
+  if (error) *error = last_error();
+  return result;
+}
+
+Errc code_of(DWORD number) {
+  switch (number) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH: return Errc::not_found;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD: return Errc::permission;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: return Errc::exists;
+    case ERROR_DIRECTORY: return Errc::not_directory;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_BUSY: return Errc::busy;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return Errc::no_space;
+    case ERROR_WRITE_PROTECT: return Errc::read_only;
+    case ERROR_TOO_MANY_OPEN_FILES: return Errc::too_many_files;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_COMMITMENT_LIMIT: return Errc::no_memory;
+    case ERROR_FILENAME_EXCED_RANGE: return Errc::name_too_long;
+    default: return Errc::other;
+  }
+}
+
 }  // namespace
+
+// The system's text in the user's language (which the ANSI code page may not hold), without its
+// line end and full stop.
+Error system_error(long number) {
+  DWORD code = static_cast<DWORD>(number);
+  if (code == ERROR_SUCCESS) return {};
+  wchar_t* text = nullptr;
+  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  DWORD length = FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text ? text : L"", text ? length : 0);
+  LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
+    message.pop_back();
+  std::string utf8;
+  try {
+    utf8 = to_utf8(message);
+  } catch (const std::invalid_argument&) {
+    // The number alone, rather than a second error in place of the first.
+  }
+  return {code_of(code), static_cast<long>(code), utf8};
+}
+
+Error last_error() { return system_error(static_cast<long>(GetLastError())); }
 
 std::wstring to_utf16(const std::string& utf8) {
   if (utf8.empty()) return {};
@@ -101,14 +157,15 @@ Mapping open_mapping(const std::string& name) {
   return mapping;
 }
 
-View map_view(const Mapping& mapping) {
+View map_view(const Mapping& mapping, Error* error) {
   View view;
   if (!mapping) return view;
   void* base = MapViewOfFile(Access::native(mapping), kMapReadWrite, 0, 0, 0);
-  if (!base) return view;
+  if (!base) return failed(std::move(view), error);
   // The view covers the whole mapping; its committed region is the mailbox's usable size.
   MEMORY_BASIC_INFORMATION info{};
   if (VirtualQuery(base, &info, sizeof info) != sizeof info) {
+    if (error) *error = last_error();
     UnmapViewOfFile(base);
     return view;
   }
@@ -138,27 +195,33 @@ bool ask_retry(const char* text, const char* caption) {
   return MessageBoxA(nullptr, text, caption, kRetryCancelError) == IDRETRY;
 }
 
-Mapping create_mapping(const std::string& name, std::size_t size) {
+namespace {
+
+// A fresh object, or none when the name was taken (the system then opened the existing one) or the
+// creation failed.
+HANDLE created(HANDLE h, Error* error) {
+  DWORD number = GetLastError();
+  if (h && number == ERROR_ALREADY_EXISTS) CloseHandle(h);
+  if (h && number != ERROR_ALREADY_EXISTS) return h;
+  if (error) *error = system_error(static_cast<long>(number));
+  return nullptr;
+}
+
+}  // namespace
+
+Mapping create_mapping(const std::string& name, std::size_t size, Error* error) {
   Mapping mapping;
   auto wide = static_cast<unsigned long long>(size);
-  HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
-                                static_cast<DWORD>(wide >> 32), static_cast<DWORD>(wide), name.c_str());
-  if (h && GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(h);
-    h = nullptr;
-  }
-  Access::native(mapping) = h;
+  Access::native(mapping) = created(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+                                                       static_cast<DWORD>(wide >> 32), static_cast<DWORD>(wide),
+                                                       name.c_str()),
+                                    error);
   return mapping;
 }
 
-Event create_event(const std::string& name) {
+Event create_event(const std::string& name, Error* error) {
   Event event;
-  HANDLE h = CreateEventA(nullptr, FALSE, FALSE, name.c_str());
-  if (h && GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(h);
-    h = nullptr;
-  }
-  Access::native(event) = h;
+  Access::native(event) = created(CreateEventA(nullptr, FALSE, FALSE, name.c_str()), error);
   return event;
 }
 
@@ -166,38 +229,44 @@ Event create_event(const std::string& name) {
 void remove_mapping_name(const std::string&) {}
 void remove_event_name(const std::string&) {}
 
-NewFile write_new_file(const std::string& path, const std::string& text) {
+NewFile write_new_file(const std::string& path, const std::string& text, Error* error) {
   static std::atomic<unsigned> counter{0};
   std::wstring target = to_utf16(path);
   std::wstring draft =
       target + L".new-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
   HANDLE h = CreateFileW(draft.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return NewFile::failed;
+  if (h == INVALID_HANDLE_VALUE) return failed(NewFile::failed, error);
   DWORD done = 0;
-  bool written = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) && done == text.size();
-  written = CloseHandle(h) && written;
+  Error why;
+  if (!WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr)) why = last_error();
+  else if (done != text.size()) why = system_error(ERROR_HANDLE_DISK_FULL);
+  if (!CloseHandle(h) && !why) why = last_error();
   // A move without MOVEFILE_REPLACE_EXISTING fails where a file already is.
+  if (!why && MoveFileExW(draft.c_str(), target.c_str(), 0)) return NewFile::written;
   NewFile result = NewFile::failed;
-  if (written && MoveFileExW(draft.c_str(), target.c_str(), 0)) return NewFile::written;
-  DWORD error = GetLastError();
-  // Access denied: the file there is being deleted by another host (a draft that could be made
-  // shows that the folder itself is writable).
-  if (written && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || error == ERROR_ACCESS_DENIED))
-    result = NewFile::exists;
+  if (!why) {
+    why = last_error();
+    // Access denied: the file there is being deleted by another host (a draft that could be made
+    // shows that the folder itself is writable).
+    if (why.code == Errc::exists || why.code == Errc::permission) result = NewFile::exists;
+  }
   DeleteFileW(draft.c_str());
+  if (error && result == NewFile::failed) *error = why;
   return result;
 }
 
-Stale remove_stale_id(const std::string& path, std::string& name) {
+Stale remove_stale_id(const std::string& path, std::string& name, Error* error) {
   // Shared for reading only: while we hold it nobody can write, rename or delete it (another host
   // that asks for the same access is refused: busy), and the library can still read it.
   HANDLE h = CreateFileW(to_utf16(path).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return Stale::gone;
+    DWORD number = GetLastError();
+    if (number == ERROR_FILE_NOT_FOUND) return Stale::gone;
     // A file that another host has marked for deletion refuses access until its handle closes.
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ? Stale::busy : Stale::failed;
+    if (number == ERROR_SHARING_VIOLATION || number == ERROR_ACCESS_DENIED) return Stale::busy;
+    if (error) *error = system_error(static_cast<long>(number));
+    return Stale::failed;
   }
   char text[4096];
   DWORD got = 0;
@@ -208,7 +277,8 @@ Stale remove_stale_id(const std::string& path, std::string& name) {
   Stale result = Stale::kept;
   if (channel_owner_ended(name)) {
     FILE_DISPOSITION_INFO remove{TRUE};
-    result = SetFileInformationByHandle(h, FileDispositionInfo, &remove, sizeof remove) ? Stale::removed : Stale::failed;
+    result = SetFileInformationByHandle(h, FileDispositionInfo, &remove, sizeof remove) ? Stale::removed
+                                                                                         : failed(Stale::failed, error);
   }
   CloseHandle(h);
   return result;

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "channel/os.h"
+
 namespace qm::host {
 
 namespace {
@@ -187,14 +189,14 @@ bool start_failed(int report, int& error) {
 Process::Process(const std::vector<std::string>& argv, const std::string& cwd, const std::string& temp,
                  const std::string& output) {
   auto fail = [&](int error) {
-    return std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(error));
+    return std::runtime_error("cannot start " + argv[0] + ": " + os::errno_error(error).reason());
   };
   std::vector<std::string> arg_texts = argv, env_texts = environment_with_tmpdir(temp);
   std::vector<char*> args = pointers(arg_texts), env = pointers(env_texts);
   // Only the child's copies (made by dup2) outlive the exec.
   int output_fd = -1;
   if (!output.empty() && (output_fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) < 0)
-    throw std::runtime_error("cannot write " + output + ": " + std::strerror(errno));
+    throw std::runtime_error("cannot write " + output + ": " + os::last_error().reason());
   struct Closer {
     int fd;
     ~Closer() {
@@ -317,7 +319,9 @@ std::string temp_dir_prefix() { return kTempDirStart + std::to_string(getpid()) 
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / (temp_dir_prefix() + "XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory: " + std::string(std::strerror(errno)));
+  if (!mkdtemp(pattern.data()))
+    throw std::runtime_error("cannot make a temporary directory in " + std::filesystem::path(pattern).parent_path().string() + ": " +
+                             os::last_error().reason());
   path_ = pattern;
 }
 

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "channel/os.h"
 #include "channel/os_utf16.h"
 
 namespace qm::host {
@@ -39,17 +40,8 @@ BOOL WINAPI on_console_event(DWORD event) {
   return TRUE;
 }
 
-// The system's text in the user's language, which the ANSI code page may not hold.
-std::string system_error(DWORD code) {
-  wchar_t* text = nullptr;
-  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-  DWORD length = FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message(text ? text : L"", length);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
-    message.pop_back();
-  return message.empty() ? "error " + std::to_string(code) : to_utf8(message);
-}
+// Why the system call that has just failed failed, as a message says it.
+std::string system_error() { return os::last_error().reason(); }
 
 // One argument as the C run-time of the started program splits its command line: quoted when it
 // holds a blank or a quote, with the backslashes before a quote doubled.
@@ -137,8 +129,10 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd, c
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     out.handle = CreateFileW(to_utf16(output).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out.handle == INVALID_HANDLE_VALUE)
-      throw std::runtime_error("cannot write " + output + ": " + system_error(GetLastError()));
+    if (out.handle == INVALID_HANDLE_VALUE) {
+      std::string why = system_error();
+      throw std::runtime_error("cannot write " + output + ": " + why);
+    }
   }
   auto fail = [&](const std::string& why) {
     if (job_) CloseHandle(job_);
@@ -152,11 +146,11 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd, c
   std::wstring environment = environment_with_temp(temp);
 
   job_ = CreateJobObjectW(nullptr, nullptr);
-  if (!job_) fail(system_error(GetLastError()));
+  if (!job_) fail(system_error());
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
   if (!SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits))
-    fail(system_error(GetLastError()));
+    fail(system_error());
   // The child writes and reads where qmhost does, redirected or not, unless it writes to `output`.
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -169,13 +163,13 @@ Process::Process(const std::vector<std::string>& argv, const std::string& cwd, c
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
                       CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, environment.data(), directory.c_str(), &startup,
                       &started))
-    fail(system_error(GetLastError()));
+    fail(system_error());
   if (!AssignProcessToJobObject(job_, started.hProcess)) {
-    DWORD error = GetLastError();
+    std::string error = system_error();
     TerminateProcess(started.hProcess, kStoppedExitCode);
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
-    fail(system_error(error));
+    fail(error);
   }
   process_ = started.hProcess;
   ResumeThread(started.hThread);
@@ -275,7 +269,8 @@ TempDir::TempDir() {
       return;
     }
   }
-  throw std::runtime_error("cannot make a temporary directory" + (ec ? ": " + ec.message() : std::string()));
+  throw std::runtime_error("cannot make a temporary directory in " + base.u8string() +
+                           (ec ? ": " + os::error_from(ec).reason() : std::string()));
 }
 
 TempDir::~TempDir() {

@@ -66,10 +66,14 @@ Setup set_up(const Options& o) {
 // The directory given (made when missing, and kept), else the run's own folder.
 std::string working_directory(const Options& o, const TempDir& folder) {
   if (!o.workdir) return folder.path();
-  std::error_code ec;
+  std::error_code made, ec;
   fs::path workdir = fs::u8path(*o.workdir);
-  fs::create_directories(workdir, ec);
-  if (!fs::is_directory(workdir, ec)) throw OwnError("cannot use the working directory " + *o.workdir);
+  fs::create_directories(workdir, made);
+  if (!fs::is_directory(workdir, ec)) {
+    os::Error why = os::error_from(made ? made : ec);
+    throw OwnError("cannot use the working directory " + *o.workdir + ": " +
+                   (why ? why.reason() : os::words(os::Errc::not_directory)));
+  }
   return fs::absolute(workdir).u8string();
 }
 

@@ -406,6 +406,11 @@ TEST_F(Runs, ItsOwnErrorsAreExplainedBeforeAnythingStarts) {
       {{"run", c, s, "--library", lib, "--scilab", path("no-scilab")},
        "qmhost: Scilab not found: " + path("no-scilab") + " (install scilab-cli, or give --scilab PATH)"},
       {{"run", c, s, "--library", lib, "--timeout", "soon"}, "qmhost: --timeout needs a number of seconds above 0"},
+      // The system's reason, after qmhost's own words.
+      {{"run", c, s, "--library", lib, "--workdir", s},
+       "qmhost: cannot use the working directory " + s + ": not a directory"},
+      {{"run", c, s, "--library", lib, "--workdir", s + "/work"},
+       "qmhost: cannot use the working directory " + s + "/work: not a directory"},
       {{"run", c, s, "--colour"}, "qmhost: unknown option --colour"},
       {{"run"}, "qmhost: expected CASE.json, and SCRIPT.sce unless the case names its script"},
       {{"run", c}, "qmhost: " + c + ": no script to run: give SCRIPT.sce after CASE.json, or name it with the case's "

@@ -118,6 +118,10 @@ case $what in
     expect_gone pid child
     ;;
   workdir-in-use)
+    # A working directory that cannot be made is refused with the system's reason.
+    qmhost "show" --workdir "$(win "$work/case.json")\\work"
+    [[ $status == 2 ]] || fail "status $status with a working directory inside a file, expected 2"
+    expect err "qmhost: cannot use the working directory $(win "$work/case.json")\\work: not a directory"
     # An ID of an ended run is replaced; one of a running run refuses the second run and stays.
     echo -ne 'qm_999999_1_0\r\n' >"$work/dir/ID"
     qmhost "show" --workdir "$(win "$work/dir")"
