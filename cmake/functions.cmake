@@ -15,6 +15,10 @@ endif()
 
 set(QM_FUNCTION_TABLE ${CMAKE_CURRENT_LIST_DIR}/../functions.table)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QM_FUNCTION_TABLE})
+# Read once: a folder that includes this file again, or whose parent folder did, has the table.
+if(DEFINED QM_FUNCTIONS)
+  return()
+endif()
 
 # "1" -> 1;1, "1-5" -> 1;5, with by-reply set for "1-2 by reply".
 macro(qm_function_range text)
