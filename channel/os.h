@@ -104,4 +104,8 @@ bool channel_owner_ended(const std::string& name);
 // last handle.
 std::vector<std::string> remove_ended_channels();
 
+// The value of the process's environment variable `name` in UTF-8 (Windows: the process
+// environment that SetEnvironmentVariable changes, read in UTF-16); false when it is not set.
+bool environment(const char* name, std::string& value);
+
 }  // namespace qm::os

@@ -1,7 +1,9 @@
 #include "gateway5/state.h"
 
 #include "channel/attach.h"
+#include "channel/channel.h"
 #include "gateway5/scilab5.h"
+#include "record/recorder.h"
 
 namespace qm {
 
@@ -23,7 +25,20 @@ void raise(std::string_view text) {
   cerro(message.data());
 }
 
+namespace {
+
+std::int32_t compounds() { return state().compounds; }
+void warn(const char* text) { sciprint(const_cast<char*>("%s"), text); }
+
+}  // namespace
+
 }  // namespace gateway5
+
+// The traffic record watches every transaction until it finds it has nothing to record.
+void start_gateway() {
+  static record::Recorder& recorder = *new record::Recorder(gateway5::compounds, gateway5::warn);
+  channel().watcher = &recorder;
+}
 
 void release_gateway() {
   gateway5::State& s = gateway5::state();
