@@ -1,5 +1,7 @@
 #include "gateway5/state.h"
 
+#include <optional>
+
 #include "channel/attach.h"
 #include "channel/channel.h"
 #include "gateway5/scilab5.h"
@@ -34,10 +36,11 @@ void warn(const char* text) { sciprint(const_cast<char*>("%s"), text); }
 
 }  // namespace gateway5
 
-// The traffic record watches every transaction until it finds it has nothing to record.
+// A fresh traffic record at each load: it watches every transaction until it finds that it has
+// nothing to record. Never destroyed: the unload hook may run after static destructors.
 void start_gateway() {
-  static record::Recorder& recorder = *new record::Recorder(gateway5::compounds, gateway5::warn);
-  channel().watcher = &recorder;
+  static std::optional<record::Recorder>& recorder = *new std::optional<record::Recorder>;
+  channel().watcher = &recorder.emplace(gateway5::compounds, gateway5::warn);
 }
 
 void release_gateway() {

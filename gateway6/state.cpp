@@ -1,5 +1,7 @@
 #include "gateway6/state.h"
 
+#include <optional>
+
 #include "channel/attach.h"
 #include "channel/channel.h"
 #include "gateway6/scilab_api.h"
@@ -19,10 +21,11 @@ void warn(const char* text) { sciprint("%s", text); }
 
 }  // namespace
 
-// The traffic record watches every transaction until it finds it has nothing to record.
+// A fresh traffic record at each load: it watches every transaction until it finds that it has
+// nothing to record. Never destroyed: the unload hook may run after static destructors.
 void start_gateway() {
-  static record::Recorder& recorder = *new record::Recorder(compounds, warn);
-  channel().watcher = &recorder;
+  static std::optional<record::Recorder>& recorder = *new std::optional<record::Recorder>;
+  channel().watcher = &recorder.emplace(compounds, warn);
 }
 
 // Everything the Scilab 6 gateway holds ends with the library's static lifetime.
