@@ -36,14 +36,23 @@ void warn(const char* text) { sciprint(const_cast<char*>("%s"), text); }
 
 }  // namespace gateway5
 
-// A fresh traffic record at each load: it watches every transaction until it finds that it has
-// nothing to record. Never destroyed: the unload hook may run after static destructors.
-void start_gateway() {
-  static std::optional<record::Recorder>& recorder = *new std::optional<record::Recorder>;
-  channel().watcher = &recorder.emplace(gateway5::compounds, gateway5::warn);
+namespace {
+
+// The traffic record. Never destroyed: the unload hook may run after static destructors.
+std::optional<record::Recorder>& recorder() {
+  static std::optional<record::Recorder>& instance = *new std::optional<record::Recorder>;
+  return instance;
 }
 
+}  // namespace
+
+// A fresh traffic record at each load: it watches every transaction until it finds that it has
+// nothing to record.
+void start_gateway() { channel().watcher = &recorder().emplace(gateway5::compounds, gateway5::warn); }
+
 void release_gateway() {
+  channel().watcher = nullptr;
+  recorder().reset();  // its file closed
   gateway5::State& s = gateway5::state();
   delete[] s.phases;
   s.phases = nullptr;

@@ -872,7 +872,7 @@ class Gateway5Record : public Gateway5 {
   void TearDown() override {
     unsetenv(qm::record::kRecordVariable);
     std::filesystem::current_path(old_dir_);
-    qm::start_gateway();  // the next tests' library records nothing
+    qm::release_gateway();  // as at unload: the record's file is closed
     Gateway5::TearDown();
   }
   // The library as loaded with the variable set to path.
