@@ -19,6 +19,7 @@
 #include "host/scilab_command.h"
 #include "host/serve.h"
 #include "host/summary.h"
+#include "record/line.h"
 
 namespace qm::host {
 
@@ -57,8 +58,11 @@ Setup set_up(const Options& o) {
   std::error_code ec;
   if (!fs::is_regular_file(fs::u8path(s.script), ec)) throw OwnError("script not found: " + s.script);
   if (o.record) {
-    s.record = std::make_unique<std::ofstream>(fs::u8path(*o.record), std::ios::trunc);
-    if (!*s.record) throw OwnError("cannot write the record file " + *o.record);
+    // The form and the file's opening are the record's own, as the gateway's record has them.
+    s.record = std::make_unique<std::ofstream>();
+    std::string reason;
+    if (!record::open_record(*s.record, *o.record, false, reason))
+      throw OwnError("cannot write the record file " + *o.record + " (" + reason + ")");
   }
   return s;
 }
