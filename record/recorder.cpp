@@ -54,8 +54,12 @@ bool Recorder::start() {
 void Recorder::stop(Channel& ch, const std::string& reason) {
   ch.watcher = nullptr;
   if (file_.is_open()) file_.close();
-  if (!reason.empty())
+  if (reason.empty()) return;
+  try {
     warn_(("Quillmere gateway: recording to \"" + path_ + "\" stopped: " + reason + ".\n").c_str());
+  } catch (const std::exception&) {
+    // Not even memory to say so: the recording stops silently and the call goes on.
+  }
 }
 
 }  // namespace qm::record

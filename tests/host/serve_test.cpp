@@ -517,18 +517,23 @@ TEST_F(Served, TheLibraryRecordsACancelledCallAsUnanswered) {
 }
 
 // Without a file to record into, the library stops watching at its first call and the script goes
-// on; a file that cannot be opened is said once on the console.
+// on; a file that cannot be opened is said once on the console, and so is one that can no longer
+// be written (a full device), when its first line fails.
 TEST_F(Served, WithoutARecordFileTheLibraryStopsWatchingAtItsFirstCall) {
   start(kCase);
+  const std::string cannot_open = "\", which cannot be opened (";
   struct Row {
     const char* what;
     std::string path;  // "-": the variable is not set
-    bool said;
+    std::string said;  // how the console's one line starts; empty: nothing is said
   } table[] = {
-      {"not set", "-", false},
-      {"set to nothing", "", false},
-      {"a folder", dir_.path(), true},
-      {"in a folder that does not exist", dir_.path() + "/no/such/folder/calls.jsonl", true},
+      {"not set", "-", ""},
+      {"set to nothing", "", ""},
+      {"a folder", dir_.path(), "Quillmere gateway: QUILLMERE_RECORD names \"" + dir_.path() + cannot_open},
+      {"in a folder that does not exist", dir_.path() + "/no/such/folder/calls.jsonl",
+       "Quillmere gateway: QUILLMERE_RECORD names \"" + dir_.path() + "/no/such/folder/calls.jsonl" + cannot_open},
+      {"a full device", "/dev/full",
+       "Quillmere gateway: recording to \"/dev/full\" stopped: it cannot be written to any more.\n"},
   };
   for (const Row& row : table) {
     SCOPED_TRACE(row.what);
@@ -538,13 +543,8 @@ TEST_F(Served, WithoutARecordFileTheLibraryStopsWatchingAtItsFirstCall) {
       ASSERT_TRUE(call(qm::request::number_of_feeds)) << ch_.call_error;
       EXPECT_EQ(ch_.watcher, nullptr);
     }
-    ASSERT_EQ(Recording::console().size(), row.said ? 1u : 0u);
-    if (row.said)
-      EXPECT_EQ(Recording::console()[0].rfind("Quillmere gateway: QUILLMERE_RECORD names \"" + row.path +
-                                                  "\", which cannot be opened (",
-                                              0),
-                0u)
-          << Recording::console()[0];
+    ASSERT_EQ(Recording::console().size(), row.said.empty() ? 0u : 1u);
+    if (!row.said.empty()) EXPECT_EQ(Recording::console()[0].rfind(row.said, 0), 0u) << Recording::console()[0];
   }
   EXPECT_EQ(std::filesystem::exists(dir_.path() + "/no"), false);
 }
