@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -107,5 +108,9 @@ std::vector<std::string> remove_ended_channels();
 // The value of the process's environment variable `name` in UTF-8 (Windows: the process
 // environment that SetEnvironmentVariable changes, read in UTF-16); false when it is not set.
 bool environment(const char* name, std::string& value);
+
+// The C runtime's fopen for a UTF-8 path (Windows: _wfopen of it in UTF-16); null with errno set
+// when it cannot be opened.
+std::FILE* open_file(const std::string& path, const char* mode);
 
 }  // namespace qm::os

@@ -284,4 +284,6 @@ bool environment(const char* name, std::string& value) {
   return true;
 }
 
+std::FILE* open_file(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
 }  // namespace qm::os

@@ -262,4 +262,8 @@ bool environment(const char* name, std::string& value) {
   }
 }
 
+std::FILE* open_file(const std::string& path, const char* mode) {
+  return _wfopen(to_utf16(path).c_str(), to_utf16(mode).c_str());
+}
+
 }  // namespace qm::os

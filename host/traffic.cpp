@@ -30,8 +30,9 @@ void Traffic::refused(std::int64_t seq, std::int32_t code, Mailbox mb, const std
   if (trace_) *trace_ << "qmhost: #" << seq << " " << error << std::endl;
 }
 
+// Flushed at once, as the gateway's record is: a script reading the record after its call finds it.
 void Traffic::write() {
-  if (record_) line_.write(*record_);
+  if (record_) *record_ << line_.text() << std::flush;
 }
 
 }  // namespace qm::host

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
 #include "channel/catalogue.h"
+#include "channel/os.h"
 #include "record/reply.h"
 
 namespace qm::record {
@@ -50,17 +50,18 @@ void Line::error(Json status, std::string text) {
   line_["error"] = std::move(text);
 }
 
-bool Line::write(std::ostream& out) const {
-  out << dump(line_) << '\n' << std::flush;
-  return static_cast<bool>(out);
+std::string Line::text() const { return dump(line_) + '\n'; }
+
+bool Line::write(std::FILE* file) const {
+  const std::string line = text();
+  return std::fwrite(line.data(), 1, line.size(), file) == line.size() && std::fflush(file) == 0;
 }
 
-bool open_record(std::ofstream& out, const std::string& path, bool append, std::string& error) {
+std::FILE* open_record(const std::string& path, std::string& error) {
   errno = 0;
-  out.open(std::filesystem::u8path(path), std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-  if (out) return true;
-  error = errno ? std::strerror(errno) : "cannot be opened for writing";
-  return false;
+  std::FILE* file = os::open_file(path, "ab");
+  if (!file) error = errno ? std::strerror(errno) : "cannot be opened for writing";
+  return file;
 }
 
 }  // namespace qm::record

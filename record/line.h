@@ -4,8 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <ostream>
+#include <cstdio>
 #include <string>
 
 #include "channel/mailbox.h"
@@ -26,9 +25,11 @@ class Line {
   // Ends it with a failure: the status (null for a request never answered) and the text.
   void error(Json status, std::string text);
 
-  // Writes the line and flushes it, so that a crash keeps every line written before. False when
-  // the stream failed.
-  bool write(std::ostream& out) const;
+  // The line as it is written, its LF included. Whoever writes it flushes it at once, so that a
+  // crash keeps every line written before.
+  std::string text() const;
+  // Writes the text into a record file and flushes it; false when that failed.
+  bool write(std::FILE* file) const;
 
   std::int64_t seq() const { return seq_; }
   std::int32_t code() const { return code_; }
@@ -40,8 +41,9 @@ class Line {
   std::int32_t code_ = 0;
 };
 
-// Opens a record file at a UTF-8 path, appended to or made empty. Lines end with LF on every
-// platform. False with the reason when it cannot be opened for writing.
-bool open_record(std::ofstream& out, const std::string& path, bool append, std::string& error);
+// Opens a record file at a UTF-8 path to append to, in binary (lines end with LF on every
+// platform); null with the reason when it cannot be opened for writing. The C runtime's files keep
+// the gateways free of the standard library's file streams.
+std::FILE* open_record(const std::string& path, std::string& error);
 
 }  // namespace qm::record

@@ -7,6 +7,10 @@
 
 namespace qm::record {
 
+Recorder::~Recorder() {
+  if (file_) std::fclose(file_);
+}
+
 void Recorder::sending(Channel& ch) {
   try {
     if (!started_ && !start()) return stop(ch, {});
@@ -44,7 +48,8 @@ bool Recorder::start() {
   started_ = true;
   if (!os::environment(kRecordVariable, path_) || path_.empty()) return false;
   std::string reason;
-  if (open_record(file_, path_, true, reason)) return true;
+  file_ = open_record(path_, reason);
+  if (file_) return true;
   warn_(("Quillmere gateway: QUILLMERE_RECORD names \"" + path_ + "\", which cannot be opened (" + reason +
          "): the calls are not recorded.\n")
             .c_str());
@@ -53,7 +58,8 @@ bool Recorder::start() {
 
 void Recorder::stop(Channel& ch, const std::string& reason) {
   ch.watcher = nullptr;
-  if (file_.is_open()) file_.close();
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
   if (reason.empty()) return;
   try {
     warn_(("Quillmere gateway: recording to \"" + path_ + "\" stopped: " + reason + ".\n").c_str());

@@ -7,7 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <string>
 
 #include "channel/channel.h"
 #include "record/line.h"
@@ -23,6 +24,9 @@ class Recorder final : public Watcher {
   // compounds gives the script's compound count (replies and compositions are sized by it); warn
   // shows a line on Scilab's console.
   Recorder(std::int32_t (*compounds)(), void (*warn)(const char* text)) : compounds_(compounds), warn_(warn) {}
+  ~Recorder();
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
 
   void sending(Channel& ch) override;
   void answered(Channel& ch, bool ok) override;
@@ -37,7 +41,7 @@ class Recorder final : public Watcher {
   void (*warn_)(const char* text);
   bool started_ = false;
   std::string path_;
-  std::ofstream file_;
+  std::FILE* file_ = nullptr;
   std::int64_t seq_ = 0;  // requests sent, as qmhost counts the requests it serves
   Request request_;
   Line line_;

@@ -1,10 +1,9 @@
 #include "record/request.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 #include "channel/catalogue.h"
+#include "channel/os.h"
 
 namespace qm::record {
 
@@ -131,10 +130,13 @@ bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error
 void read_report_lines(const std::string& path, Request& request) {
   request.has_report_lines = true;
   request.report_lines.reset();
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-  if (!in) return;
+  std::FILE* file = os::open_file(path, "rb");
+  if (!file) return;
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  std::fclose(file);
   std::vector<std::string>& lines = request.report_lines.emplace();
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find("\r\n", start);
