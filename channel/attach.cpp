@@ -4,7 +4,10 @@
 
 namespace qm {
 
-void on_load() { set_up(channel()); }
+void on_load() {
+  set_up(channel());
+  start_gateway();
+}
 
 void on_unload() {
   release_gateway();

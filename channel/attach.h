@@ -4,6 +4,9 @@
 
 namespace qm {
 
+// Defined by each gateway: sets up what the gateway adds to the channel once it is open at load
+// (its traffic record's watcher).
+void start_gateway();
 // Defined by each gateway: releases what the gateway holds beyond the channel, before the channel
 // closes at unload.
 void release_gateway();

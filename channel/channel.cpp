@@ -74,7 +74,9 @@ bool settle(Channel& ch, const Waiting& waiting) {
   return true;
 }
 
-bool call(Channel& ch, const Waiting& waiting) {
+namespace {
+
+bool exchange(Channel& ch, const Waiting& waiting) {
   // No request is owed a reply now: a signal already there is stray and must not pass for ours.
   os::clear_event(ch.reply);
   ch.draft.sent();
@@ -84,6 +86,21 @@ bool call(Channel& ch, const Waiting& waiting) {
     return false;
   }
   return reply::status(ch.mailbox(), ch.call_error);
+}
+
+// The watcher may stop watching when it first sees a request (nothing to record).
+bool watched(Channel& ch, const Waiting& waiting) {
+  ch.watcher->sending(ch);
+  const bool ok = exchange(ch, waiting);
+  if (ch.watcher) ch.watcher->answered(ch, ok);
+  return ok;
+}
+
+}  // namespace
+
+bool call(Channel& ch, const Waiting& waiting) {
+  if (ch.watcher) return watched(ch, waiting);
+  return exchange(ch, waiting);
 }
 
 }  // namespace qm

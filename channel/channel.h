@@ -11,6 +11,21 @@
 
 namespace qm {
 
+struct Channel;
+
+// Sees every transaction of the channel: the gateway's traffic record (record/recorder.h).
+class Watcher {
+ public:
+  // The request lies in the mailbox and the host has not been signalled yet.
+  virtual void sending(Channel& ch) = 0;
+  // The transaction ended: ok as call() returns it; otherwise call_error says why, and a reply
+  // still owed means the user cancelled.
+  virtual void answered(Channel& ch, bool ok) = 0;
+
+ protected:
+  ~Watcher() = default;
+};
+
 struct Channel {
   std::string init_error;  // empty while the channel is usable; once set, it stays set
   os::Mapping mapping;
@@ -21,6 +36,8 @@ struct Channel {
   // A cancelled request is still with the host, whose reply to it may come at any time.
   bool reply_owed = false;
   Draft draft;  // what the request written and not yet sent covered
+  // Sees the transactions while not null; a transaction nobody watches costs one test of it.
+  Watcher* watcher = nullptr;
 
   // Requests written into it keep what they cover in the draft.
   Mailbox mailbox() { return Mailbox{view.data(), view.size(), &draft}; }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -148,5 +149,13 @@ bool channel_owner_ended(const std::string& name);
 // remove them) and returns their names. On Windows there are none: named objects go with their
 // last handle.
 std::vector<std::string> remove_ended_channels();
+
+// The value of the process's environment variable `name` in UTF-8 (Windows: the process
+// environment that SetEnvironmentVariable changes, read in UTF-16); false when it is not set.
+bool environment(const char* name, std::string& value);
+
+// The C runtime's fopen for a UTF-8 path (Windows: _wfopen of it in UTF-16); null with errno set
+// when it cannot be opened.
+std::FILE* open_file(const std::string& path, const char* mode);
 
 }  // namespace qm::os

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -299,5 +300,14 @@ std::vector<std::string> remove_ended_channels() {
   closedir(dir);
   return {removed.begin(), removed.end()};
 }
+
+bool environment(const char* name, std::string& value) {
+  const char* text = std::getenv(name);
+  if (!text) return false;
+  value = text;
+  return true;
+}
+
+std::FILE* open_file(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 }  // namespace qm::os

@@ -316,4 +316,24 @@ bool process_ended(unsigned long pid) {
 // Named kernel objects vanish with their last handle, so an ended host leaves none behind.
 std::vector<std::string> remove_ended_channels() { return {}; }
 
+bool environment(const char* name, std::string& value) {
+  const std::wstring wide_name = to_utf16(name);
+  std::wstring text(64, L'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    DWORD length = GetEnvironmentVariableW(wide_name.c_str(), text.data(), static_cast<DWORD>(text.size()));
+    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+    if (length < text.size()) {  // the value and its zero fitted: length is the value's
+      text.resize(length);
+      value = to_utf8(text);
+      return true;
+    }
+    text.assign(length, L'\0');  // too small: length is the room the value needs
+  }
+}
+
+std::FILE* open_file(const std::string& path, const char* mode) {
+  return _wfopen(to_utf16(path).c_str(), to_utf16(mode).c_str());
+}
+
 }  // namespace qm::os

@@ -1,10 +1,12 @@
-// Feeds arbitrary mailbox contents and compound counts to qmhost's request decoder, and writes out
-// every field it decodes, so that a read outside the mailbox is caught by AddressSanitizer.
+// Feeds arbitrary mailbox contents and compound counts to the record's request decoder (qmhost's
+// and the gateways'), writing out every field it decodes, and to the record's reply reader of one
+// request code, so that a read outside the mailbox is caught by AddressSanitizer.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "host/request.h"
+#include "record/reply.h"
+#include "record/request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
@@ -13,15 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t n = static_cast<std::int8_t>(data[0]);
   std::vector<unsigned char> box(data + 1, data + size);
   const qm::Mailbox mb{box.data(), box.size()};
-  qm::host::Request request;
+  qm::record::Request request;
   std::string error;
-  if (qm::host::decode_request(mb, n, request, error)) {
+  if (qm::record::decode_request(mb, n, request, error)) {
     if (request.length > box.size()) __builtin_trap();
-    volatile std::size_t sink = qm::host::fields_json(request).dump(-1, ' ', false, qm::host::Json::error_handler_t::replace).size();
-    sink = qm::host::hex(box.data(), request.length).size();
+    volatile std::size_t sink = qm::record::dump(qm::record::fields_json(request)).size();
+    sink = qm::record::hex(box.data(), request.length).size();
     (void)sink;
   } else if (error.empty()) {
     __builtin_trap();  // a refusal always says why
   }
+  // The same bytes as a status-0 reply to the request code that the compound count's byte picks.
+  volatile std::size_t sink = qm::record::dump(qm::record::decode_reply(mb, 1 + data[0] % 18, n)).size();
+  (void)sink;
   return 0;
 }

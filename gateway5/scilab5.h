@@ -138,6 +138,9 @@ int QM_SCILAB5_CALL int2db_(int* n, int* dx, int* incx, double* dy, int* incy);
 // Raises a Scilab error whose text is `str`, read as a printf format.
 void QM_SCILAB5_CALL cerro(char* str);
 
+// Prints on Scilab's console, as printf does (a warning that is not an error).
+void QM_SCILAB5_CALL sciprint(char* fmt, ...);
+
 }  // extern "C"
 
 // The layouts that every Scilab 5 release has (on the platform built for).

@@ -4,6 +4,7 @@
 
 #include "api_scilab.h"
 #include "Scierror.h"
+#include "sciprint.h"
 #include "c_gateway_prototype.h"
 extern "C" {
 #include "addfunction.h"

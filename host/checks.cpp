@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "host/kinds.h"
+#include "record/layouts.h"
 
 namespace qm::host {
 
@@ -70,9 +70,9 @@ void check_real(double x, const char* field, bool misread, bool in_composition, 
 // Whether the request's amount (setProduct's argument 2) is zero: then a composition of zeros,
 // nothing of anything, is as sound as one that sums to 1.
 bool zero_amount(const Request& request) {
-  const RequestKind* kind = request_kind(request.code);
+  const record::RequestLayout* kind = record::request_layout(request.code);
   for (std::size_t l = 0; kind && l < Request::kMaxFields && kind->fields[l].name; ++l) {
-    if (kind->fields[l].sign != Sign::amount) continue;
+    if (kind->fields[l].sign != record::Sign::amount) continue;
     for (std::size_t i = 0; i < request.count; ++i)
       if (request.fields[i].name == kind->fields[l].name) return request.fields[i].real == 0;
   }
@@ -100,13 +100,13 @@ void check_composition(const Request& request, const Field& f, Findings& out) {
 void check_signs(const Request& request, Findings& out) {
   // The decoder names each field with its layout's own name, so the field is found by that pointer
   // (no text compared).
-  const RequestKind* kind = request_kind(request.code);
+  const record::RequestLayout* kind = record::request_layout(request.code);
   for (std::size_t l = 0; kind && l < Request::kMaxFields && kind->fields[l].name; ++l) {
-    const FieldLayout& layout = kind->fields[l];
-    if (layout.sign == Sign::any) continue;
+    const record::FieldLayout& layout = kind->fields[l];
+    if (layout.sign == record::Sign::any) continue;
     for (std::size_t i = 0; i < request.count; ++i)
       if (request.fields[i].name == layout.name && request.fields[i].real < 0)
-        out.add(layout.sign == Sign::amount ? Finding::Kind::negative_amount : Finding::Kind::negative_pressure,
+        out.add(layout.sign == record::Sign::amount ? Finding::Kind::negative_amount : Finding::Kind::negative_pressure,
                 layout.name, request.fields[i].real);
   }
   if (!request.find(kSpecificationNames[0])) return;  // a request without equilibrium specifications

@@ -10,8 +10,7 @@
 
 namespace qm::host {
 
-// One line; bytes that are not UTF-8 become U+FFFD instead of an exception.
-inline std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+using record::dump;
 
 // A number with the given significant digits (the stream's default is six).
 inline std::string number(double value, int digits = 6) {

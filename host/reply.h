@@ -1,7 +1,7 @@
 // Replies. A case holds them in the form of the traffic record, a JSON object per reply layout
 // ({"shape", "values"}, {"value type", "value"}, ...); they are turned into mailbox form once, when
 // the case is loaded, so that serving a request only copies bytes. The record reads each reply back
-// from the mailbox with the catalogue's readers, in the same form.
+// from the mailbox with the catalogue's readers, in the same form (record/reply.h).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "channel/mailbox.h"
 #include "host/request.h"
+#include "record/reply.h"
 
 namespace qm::host {
 
@@ -51,8 +52,6 @@ struct Reply {
 // reply does not suit its code or does not fit in the mailbox; then nothing is written.
 bool write_reply(Mailbox mb, const Reply& reply, std::string& error, std::size_t* length = nullptr);
 
-// The status-0 reply lying in the mailbox, read with the catalogue's readers for compound count
-// n, in record form; a reply the readers refuse gives {"malformed": true}.
-Json decode_reply(Mailbox mb, std::int32_t code, std::int32_t n);
+using record::decode_reply;
 
 }  // namespace qm::host

@@ -1,80 +1,22 @@
-// The host's reading of a request: the inverse of the catalogue's request writers. Fields are
-// named as in the mailbox layouts and kept in mailbox order, so that the traffic record, the case
-// file's injections and strict mode all speak of them the same way.
+// The host reads requests as the traffic record does (record/request.h): the same decoder, fields
+// and names.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include <nlohmann/json.hpp>
-
-#include "channel/mailbox.h"
+#include "record/json.h"
+#include "record/request.h"
 
 namespace qm::host {
 
-using Json = nlohmann::ordered_json;
-
-// One field of a request, read where it lies: texts and reals stay in the mailbox, so a decoded
-// request is valid until the reply is written over it.
-struct Field {
-  enum class Kind : std::uint8_t { integer, real, reals, text };
-  const char* name = nullptr;
-  Kind kind = Kind::integer;
-  std::int32_t integer = 0;
-  double real = 0;
-  Reals reals;
-  std::string_view text;
-};
-
-// The fields in which an equilibrium's two specifications travel (setProduct and the equilibrium
-// requests), in mailbox order: both values, then both names.
-inline constexpr const char* kSpecificationValues[2] = {"first specification value", "second specification value"};
-inline constexpr const char* kSpecificationNames[2] = {"first specification name", "second specification name"};
-
-struct Request {
-  static constexpr std::size_t kMaxFields = 8;
-
-  std::int32_t code = 0;
-  std::size_t length = 0;  // bytes from offset 0, the code included
-  Field fields[kMaxFields];
-  std::size_t count = 0;
-  // A report request's "report lines": read from "Report.txt" while it is outstanding (absent: no
-  // file); the responder fills them in.
-  bool has_report_lines = false;
-  std::optional<std::vector<std::string>> report_lines;
-
-  // The field of that name, or null.
-  const Field* find(std::string_view name) const;
-  // Fields that every request of its code has (the decoder guarantees them).
-  std::int32_t integer(std::string_view name) const { return find(name)->integer; }
-  double real(std::string_view name) const { return find(name)->real; }
-  std::string_view text(std::string_view name) const { return find(name)->text; }
-  Reals reals(std::string_view name) const { return find(name)->reals; }
-};
-
-// Decodes the request in the mailbox with the compound count n, allocating nothing. False with a
-// reason in error when the code is unknown or a field would run past the end of the mailbox;
-// nothing outside the mailbox is read.
-bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error);
-
-// The fields in the form of the traffic record, in mailbox order (a report's lines last).
-Json fields_json(const Request& request);
-// Whether the request's field `name` equals a value in record form (as fields_json would compare);
-// false when it has no such field. Allocates nothing.
-bool field_equals(const Request& request, const std::string& name, const Json& value);
-
-// The names of the fields that a request of this code has, in record order (a report's lines
-// last); empty for an unknown code.
-std::vector<const char*> field_names(std::int32_t code);
-
-// The Scilab 6 function that sends a request code ("getFeedProp"); "?" for an unknown code.
-const char* function_name(std::int32_t code);
-
-// Lowercase hex of bytes, two digits a byte.
-std::string hex(const unsigned char* bytes, std::size_t count);
+using record::decode_request;
+using record::Field;
+using record::field_equals;
+using record::field_names;
+using record::fields_json;
+using record::function_name;
+using record::hex;
+using record::Json;
+using record::kSpecificationNames;
+using record::kSpecificationValues;
+using record::Request;
 
 }  // namespace qm::host

@@ -1,8 +1,5 @@
 #include "host/responder.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "channel/catalogue.h"
 #include "host/checks.h"
 #include "host/expectations.h"
@@ -40,21 +37,6 @@ const Injection* take_injection(std::vector<Injection>& injections, const Reques
     return &injection;
   }
   return nullptr;
-}
-
-std::vector<std::string> read_lines(const std::string& path, bool& found) {
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-  found = static_cast<bool>(in);
-  std::vector<std::string> lines;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
 }
 
 }  // namespace
@@ -131,10 +113,7 @@ Answer Responder::answer(Request& request) {
   ++seq_;
   // The report's lines exist only while its request is outstanding: read them first.
   if (request.code == kReport && !workdir_.empty()) {
-    bool found = false;
-    std::vector<std::string> lines = read_lines(workdir_ + "/Report.txt", found);
-    request.has_report_lines = true;
-    if (found) request.report_lines = std::move(lines);
+    record::read_report_lines(workdir_ + "/Report.txt", request);
   }
   const Injection* injection = take_injection(case_.inject, request);
   Answer a = injection && injection->status ? failure(injection->text, injection->status)

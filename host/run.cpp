@@ -1,6 +1,8 @@
 #include "host/run.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,8 +59,11 @@ Setup set_up(const Options& o) {
   std::error_code ec;
   if (!fs::is_regular_file(fs::u8path(s.script), ec)) throw OwnError("script not found: " + s.script);
   if (o.record) {
-    s.record = std::make_unique<std::ofstream>(fs::u8path(*o.record), std::ios::trunc);
-    if (!*s.record) throw OwnError("cannot write the record file " + *o.record);
+    // Binary, as the gateway's record is written: lines end with LF on every platform.
+    errno = 0;
+    s.record = std::make_unique<std::ofstream>(fs::u8path(*o.record), std::ios::binary | std::ios::trunc);
+    if (!*s.record)
+      throw OwnError("cannot write the record file " + *o.record + (errno ? std::string(" (") + std::strerror(errno) + ")" : ""));
   }
   return s;
 }

@@ -7,15 +7,11 @@
 
 #include "channel/catalogue.h"
 #include "host/checks.h"
-#include "host/format.h"
 #include "host/reply.h"
 
 namespace qm::host {
 
 namespace {
-
-// Bytes of an undecodable request kept in the record.
-constexpr std::size_t kUndecodedBytes = 256;
 
 // Waits the given seconds in slices; false when told to stop meanwhile.
 bool pause(double seconds, const std::function<bool()>& keep_going, std::uint32_t slice_ms) {
@@ -63,15 +59,11 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
   std::string error;
   if (!decode_request(mb, n, request_, error)) return refuse(mb, error);
   ++counts_[request_.code];
-  std::string bytes;
-  if (record_) bytes = hex(mb.base, request_.length);  // before the reply overwrites them
   const bool unsent = look_at(mb);
   Answer answer = responder_.answer(request_);
-  Json fields, line;
-  if (record_ || trace_) fields = fields_json(request_);  // while the request still lies in the mailbox
-  if (record_) line = record_line(fields, std::move(bytes));
+  if (traffic_) traffic_->request(seq_, request_, mb);  // before the reply overwrites it
   if (answer.delay > 0 && !pause(answer.delay, keep_going, slice_ms)) {
-    if (record_) record_end(line, nullptr, "error", "not answered: the run ended during the delay");
+    if (traffic_) traffic_->unanswered();
     return;
   }
   const std::size_t reply_end = write_answer(mb, answer);
@@ -79,32 +71,17 @@ void Server::serve_one(const std::function<bool()>& keep_going, std::uint32_t sl
   // read, the verdict is in and the rest of the run is neither cleared nor looked at.
   if (unsent) leftover_.cleared_all(mb, reply_end);
   else if (!leftover_seen_) leftover_.cleared(mb, reply_end, request_.length);
-  Json reply;
-  if ((record_ || trace_) && answer.status == 0) reply = decode_reply(mb, request_.code, n);
-  if (record_ && answer.status == 0) record_end(line, answer.status, "reply", reply);
-  else if (record_) record_end(line, answer.status, "error", answer.text);
+  if (traffic_) traffic_->answered(mb, n, answer);
   channel_.send_reply();
-  if (trace_) trace_answer(fields, answer, reply);
 }
 
 void Server::refuse(Mailbox mb, const std::string& error) {
   ++counts_[0];
-  Json line;
-  if (record_) {
-    line["seq"] = seq_;
-    line["code"] = request_.code;
-    line["request"] = request_name(request_.code);
-    line["bytes"] = hex(mb.base, std::min(mb.size, kUndecodedBytes));  // before the reply overwrites them
-    line["status"] = 1;
-    line["error"] = error;
-  }
+  if (traffic_) traffic_->refused(seq_, request_.code, mb, error);  // before the reply overwrites it
   std::string text = "qmhost: " + error;
   leftover_.cleared_all(mb, reply::error(mb, 1, text));
   responder_.failed(seq_, 0, text);
-  // Recorded before the reply goes, so that a script reading the record after its call finds it.
-  if (record_) *record_ << dump(line) << std::endl;
   channel_.send_reply();
-  if (trace_) *trace_ << "qmhost: #" << seq_ << " " << error << std::endl;
 }
 
 // Before anything is written over the request. Bytes after a request without a composition say
@@ -116,23 +93,6 @@ bool Server::look_at(Mailbox mb) {
   leftover_seen_ = leftover_seen_ || (leftover && !unsent);
   responder_.inspect(seq_, request_, leftover && !unsent);
   return unsent;
-}
-
-Json Server::record_line(const Json& fields, std::string bytes) const {
-  Json line = Json::object();
-  line["seq"] = seq_;
-  line["code"] = request_.code;
-  line["request"] = request_name(request_.code);
-  line["fields"] = fields;
-  line["bytes"] = std::move(bytes);
-  return line;
-}
-
-// Ends the request's record line with its status and its reply or error, and writes it.
-void Server::record_end(Json& line, Json status, const char* key, Json value) {
-  line["status"] = std::move(status);
-  line[key] = std::move(value);
-  *record_ << dump(line) << std::endl;
 }
 
 // Writes the answer's reply, or its error (also when the reply cannot be written); returns where
@@ -149,12 +109,6 @@ std::size_t Server::write_answer(Mailbox mb, Answer& answer) {
     responder_.failed(seq_, request_.code, answer.text);
   }
   return end;
-}
-
-void Server::trace_answer(const Json& fields, const Answer& answer, const Json& reply) {
-  *trace_ << "qmhost: #" << seq_ << " " << request_name(request_.code) << " " << dump(fields) << " -> ";
-  if (answer.status == 0) *trace_ << dump(reply) << std::endl;
-  else *trace_ << "status " << answer.status << ": " << answer.text << std::endl;
 }
 
 }  // namespace qm::host

@@ -1,16 +1,18 @@
 // The serve loop: waits for the library's requests in short slices (so that the end of Scilab, a
-// time-out or a signal is noticed), answers each from the responder, and writes the traffic record
-// and the trace when asked to; without them, serving a request does no record work at all.
+// time-out or a signal is noticed), answers each from the responder, and hands each request and
+// its answer to the traffic's record and trace when asked for them (host/traffic.h).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 
 #include "host/host_channel.h"
 #include "host/leftover.h"
 #include "host/responder.h"
+#include "host/traffic.h"
 
 namespace qm::host {
 
@@ -18,7 +20,9 @@ class Server {
  public:
   // record (one JSON object per line) and trace (a line per request for a person) may be null.
   Server(HostChannel& channel, Responder& responder, std::ostream* record, std::ostream* trace)
-      : channel_(channel), responder_(responder), record_(record), trace_(trace) {}
+      : channel_(channel), responder_(responder) {
+    if (record || trace) traffic_.emplace(record, trace);
+  }
 
   // Serves until keep_going() turns false; it is asked at least once a slice of slice_ms (when a wait
   // for a request times out, or a slice after it was last asked) and during delays. A request that
@@ -33,15 +37,11 @@ class Server {
   void serve_one(const std::function<bool()>& keep_going, std::uint32_t slice_ms);
   void refuse(Mailbox mb, const std::string& error);  // a request that could not be decoded
   bool look_at(Mailbox mb);
-  Json record_line(const Json& fields, std::string bytes) const;
-  void record_end(Json& line, Json status, const char* key, Json value);
   std::size_t write_answer(Mailbox mb, Answer& answer);
-  void trace_answer(const Json& fields, const Answer& answer, const Json& reply);
 
   HostChannel& channel_;
   Responder& responder_;
-  std::ostream* record_;
-  std::ostream* trace_;
+  std::optional<Traffic> traffic_;  // only when a record or a trace is asked for
   std::map<std::int32_t, int> counts_;
   std::int64_t seq_ = 0;
   Request request_;  // the request being served

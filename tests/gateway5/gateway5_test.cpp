@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -15,11 +17,14 @@
 
 #include "channel/attach.h"
 #include "channel/channel.h"
+#include "record/json.h"
+#include "record/recorder.h"
 #include "gateway5/state.h"
 #include "tests/gateway5/allocation.h"
 #include "tests/gateway5/scripted_host.h"
 #include "tests/gateway5/stack_storage.h"
 #include "tests/gateway5/standin.h"
+#include "tests/unit/temp_dir.h"
 
 namespace standin {
 bool operator==(const Value& a, const Value& b) {
@@ -852,6 +857,81 @@ TEST_F(Gateway5, AnExceptionInTheCallPathIsReportedAndStaysInTheGateway) {
     EXPECT_TRUE(standin::errors().empty());
     EXPECT_EQ(requests().size(), 2u);
   }
+}
+
+// With QUILLMERE_RECORD set, every request the gateway sends goes into the record with its reply,
+// decoded, in the form of qmhost's record; a report's lines come from "Report.txt" as qmhost reads
+// them. Each case is a fresh load of the library.
+class Gateway5Record : public Gateway5 {
+ protected:
+  void SetUp() override {
+    Gateway5::SetUp();
+    old_dir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+  }
+  void TearDown() override {
+    unsetenv(qm::record::kRecordVariable);
+    std::filesystem::current_path(old_dir_);
+    qm::release_gateway();  // as at unload: the record's file is closed
+    Gateway5::TearDown();
+  }
+  // The library as loaded with the variable set to path.
+  static void load(const std::string& path) {
+    setenv(qm::record::kRecordVariable, path.c_str(), 1);
+    qm::start_gateway();
+  }
+
+  qmtest::TempDir dir_;
+  std::filesystem::path old_dir_;
+};
+
+TEST_F(Gateway5Record, EveryRequestIsRecordedWithItsReplyAsQmhostRecordsIt) {
+  using Json = qm::record::Json;
+  load(dir_.file("calls.jsonl"));
+  dir_.write("Report.txt", "first\r\nsecond\r\n");
+  serve({Build().i32(0).text("Mixer"), Build().i32(5).text("no flow, 100%"), Build().i32(0), Build().i32(0)});
+  set_compounds(2);
+  EXPECT_EQ(run(kUnitOperationName, {}), std::vector<Value>{T("Mixer")});
+  run(kFeedProp, {R(1), T("flow")});
+  EXPECT_EQ(standin::errors(), (std::vector<Error>{{0, "no flow, 100%"}}));
+  run(kReport, {T("line")});
+  run(kSetProduct, {R(1), R(2.5), M(1, 2, {0.4, 0.6}), T("T"), R(300), T("P"), R(1e5)});
+  EXPECT_TRUE(standin::errors().empty());
+  requests();
+
+  auto hex = [](const Bytes& b) { return qm::record::hex(b.data(), b.size()); };
+  const Json expected[] = {
+      {{"seq", 1}, {"code", 12}, {"request", "unit-operation name"}, {"fields", Json::object()},
+       {"bytes", "0c000000"}, {"status", 0}, {"reply", {{"name", "Mixer"}}}},
+      {{"seq", 2}, {"code", 1}, {"request", "feed property"}, {"fields", {{"feed number", 1}, {"property name", "flow"}}},
+       {"bytes", hex(Build().i32(1).i32(1).text("flow"))}, {"status", 5}, {"error", "no flow, 100%"}},
+      {{"seq", 3}, {"code", 3}, {"request", "report"},
+       {"fields", {{"report text", "line"}, {"report lines", {"first", "second"}}}},
+       {"bytes", hex(Build().i32(3).text("line"))}, {"status", 0}, {"reply", Json::object()}},
+      {{"seq", 4}, {"code", 2}, {"request", "set product"},
+       {"fields", {{"product number", 1}, {"amount", 2.5}, {"composition", {0.4, 0.6}},
+                   {"first specification value", 300.0}, {"second specification value", 1e5},
+                   {"first specification name", "T"}, {"second specification name", "P"}}},
+       {"bytes", hex(Build().i32(2).i32(1).real(2.5).reals({0.4, 0.6}).real(300).real(1e5).text("T").text("P"))},
+       {"status", 0}, {"reply", Json::object()}},
+  };
+  std::ifstream in(dir_.file("calls.jsonl"), std::ios::binary);
+  std::vector<Json> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
+  ASSERT_EQ(lines.size(), std::size(expected));
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;
+}
+
+TEST_F(Gateway5Record, AFileThatCannotBeOpenedIsSaidOnceOnTheConsoleAndTheCallsGoOn) {
+  load(dir_.path());  // a folder
+  serve({Build().i32(0).i32(3), Build().i32(0).i32(4)});
+  EXPECT_EQ(run(kNumberOfFeeds, {}), std::vector<Value>{R(3)});
+  EXPECT_EQ(standin::printed(), "Quillmere gateway: QUILLMERE_RECORD names \"" + dir_.path() +
+                                    "\", which cannot be opened (Is a directory): the calls are not recorded.\n");
+  EXPECT_EQ(run(kNumberOfFeeds, {}), std::vector<Value>{R(4)});
+  EXPECT_EQ(standin::printed(), "");
+  EXPECT_EQ(qm::channel().watcher, nullptr);
+  EXPECT_TRUE(standin::errors().empty());
 }
 
 }  // namespace

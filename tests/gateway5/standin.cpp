@@ -1,6 +1,8 @@
 #include "tests/gateway5/standin.h"
 
 #include <cstdint>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "gateway5/scilab5.h"
@@ -34,6 +36,7 @@ constexpr int kBelow = 1;          // the unrelated variable under the arguments
 constexpr double kBelowValue = -42.5;
 
 std::vector<Error> error_log;
+std::string console;  // what sciprint printed
 std::string last_name;
 int pushed = 0;
 
@@ -99,6 +102,7 @@ void reset() {
   *Lstk(1) = 1;
   *Lstk(kBot) = kStackDoubles - 16;
   error_log.clear();
+  console.clear();
   last_name.clear();
   pushed = 0;
   push(real(kBelowValue));
@@ -220,6 +224,7 @@ bool below_intact() {
 }
 
 const std::vector<Error>& errors() { return error_log; }
+const std::string& printed() { return console; }
 const std::string& checked_name() { return last_name; }
 
 }  // namespace standin
@@ -394,6 +399,15 @@ void cerro(char* str) {
   }
   iop_.err = 9999;
   standin::error_log.push_back({0, shown});
+}
+
+void sciprint(char* fmt, ...) {
+  char text[4096];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  standin::console += text;
 }
 
 }  // extern "C"

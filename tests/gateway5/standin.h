@@ -1,6 +1,6 @@
 // A stand-in for the part of Scilab 5 that the gateway calls: the common blocks, a variable stack
 // laid out as Scilab's (stk/istk indices, Lstk, Top and Rhs positions), the stack routines with the
-// checks and error flag of the real ones, intersci's and the elementary conversions, and cerro.
+// checks and error flag of the real ones, intersci's and the elementary conversions, cerro and sciprint.
 // Tests push arguments, set the interface index and counts, call qmfuncs_ and read the results.
 #pragma once
 
@@ -50,6 +50,8 @@ int top();
 bool below_intact();
 
 const std::vector<Error>& errors();
+// What sciprint printed on the console since reset().
+const std::string& printed();
 // The last name given to checkrhs_, with its exact length.
 const std::string& checked_name();
 

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "channel/catalogue.h"
-#include "host/kinds.h"
 #include "host/request.h"
+#include "record/layouts.h"
+#include "record/reply.h"
 #include "tests/unit/golden_requests.h"
 
 namespace {
@@ -74,9 +75,9 @@ TEST(RequestDecoder, PerCompoundRequestsAreThoseWhoseRequestOrEveryReplyIsSizedB
                       qm::host::fields_json(other) == qm::host::fields_json(ours);
     if (!same) request_sized.at(c.code) = true;
   }
-  using namespace qm::host::layout;
+  using namespace qm::record::replies;
   for (std::int32_t code = 1; code <= qm::kLastCode; ++code) {
-    const qm::host::ReplyLayout* reply = qm::host::request_kind(code)->reply;
+    const auto reply = qm::record::request_layout(code)->read_reply;
     const bool every_reply_sized = reply == &constant || reply == &reals || reply == &equilibrium;
     EXPECT_EQ(qm::per_compound(code), request_sized[code] || every_reply_sized) << qm::request_name(code);
   }

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/process.h"
@@ -84,6 +85,7 @@ class Runs : public ::testing::Test {
     pid_t pid = fork();
     if (pid == 0) {
       setenv("TMPDIR", path("tmp").c_str(), 1);
+      for (const auto& [name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
       if (out == -1) out = open(path(tag + "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int err = open(path(tag + "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (out == kClosed) close(1);
@@ -154,6 +156,7 @@ class Runs : public ::testing::Test {
   }
 
   qm::host::TempDir dir_;
+  std::vector<std::pair<std::string, std::string>> env_;  // set for qmhost and Scilab by start()
 };
 
 }  // namespace qmtest

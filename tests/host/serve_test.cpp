@@ -1,15 +1,20 @@
 // The host serving a client built on the library's channel (no Scilab): every request code
 // answered from a case, what the case cannot answer, injected errors and delays, strict mode,
-// undecodable requests and the traffic record.
+// undecodable requests, the traffic record, and the library's own record of the same traffic.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <thread>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "channel/catalogue.h"
 #include "channel/channel.h"
@@ -18,6 +23,7 @@
 #include "host/reply.h"
 #include "host/responder.h"
 #include "host/serve.h"
+#include "record/recorder.h"
 #include "tests/unit/golden_requests.h"
 
 namespace {
@@ -427,6 +433,120 @@ TEST_F(Served, StrictModeFailsARequestThatDiffersWithTheDifference) {
   EXPECT_EQ(responder_->failures()[2],
             "strict mode: 3 expected request(s) never came, the first: request 2, feed property (1) "
             "{\"feed number\":1,\"property name\":\"flow\"}");
+}
+
+// The library's record (the gateways' recorder) as a test sets it up: QUILLMERE_RECORD and the
+// working directory, where the report file lies, for the test's span; a compound count of 2; the
+// console's lines kept.
+class Recording {
+ public:
+  Recording(const char* path, const std::string& workdir) : old_dir_(std::filesystem::current_path()) {
+    if (path) setenv(qm::record::kRecordVariable, path, 1);
+    else unsetenv(qm::record::kRecordVariable);
+    std::filesystem::current_path(workdir);
+    console().clear();
+  }
+  ~Recording() {
+    unsetenv(qm::record::kRecordVariable);
+    std::filesystem::current_path(old_dir_);
+  }
+  static std::vector<std::string>& console() {
+    static std::vector<std::string> lines;
+    return lines;
+  }
+  qm::record::Recorder recorder{[] { return std::int32_t{2}; }, [](const char* text) { console().push_back(text); }};
+
+ private:
+  std::filesystem::path old_dir_;
+};
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every golden request, answered or refused by the case, an injected error and a report with its
+// lines: the library's record holds the same lines as the host's, byte for byte.
+TEST_F(Served, TheLibrarysRecordEqualsTheHostsByteForByte) {
+  start(kCase);
+  std::ofstream(dir_.path() + "/Report.txt", std::ios::binary) << "Flash V-100\r\nduty: 100% \"ok\"\r\n";
+  const std::string path = dir_.path() + "/library.jsonl";
+  Recording recording(path.c_str(), dir_.path());
+  ch_.watcher = &recording.recorder;
+  for (const auto& row : qmtest::golden_requests()) call(row.write);
+  EXPECT_FALSE(call([](qm::Mailbox mb) { return qm::request::compound_constant(mb, "broken"); }));
+  EXPECT_EQ(ch_.watcher, &recording.recorder);
+  auto lines = record_lines();
+  ASSERT_EQ(lines.size(), qmtest::golden_requests().size() + 1);
+  EXPECT_EQ(file_text(path), record_.str());
+  EXPECT_EQ(Recording::console(), std::vector<std::string>{});
+  // What the comparison covers: replies, errors of the case and injected ones, the report's lines.
+  std::set<Json> statuses;
+  for (const Json& line : lines) statuses.insert(line["status"]);
+  EXPECT_EQ(statuses, (std::set<Json>{0, 1, 7}));
+  auto report = std::find_if(lines.begin(), lines.end(), [](const Json& l) { return l["code"] == qm::kReport; });
+  ASSERT_NE(report, lines.end());
+  EXPECT_EQ(report->at("fields")["report lines"], Json({"Flash V-100", "duty: 100% \"ok\""}));
+}
+
+// A call cancelled at its time-out prompt: the library records it unanswered with the cancel
+// message, where the host records the reply it sent later; the next call's lines are equal again.
+TEST_F(Served, TheLibraryRecordsACancelledCallAsUnanswered) {
+  start(R"({"compounds": 2, "unit": {"name": "slow", "feeds": 3}, "inject": [{"request": 12, "delay": 0.3, "times": 1}]})");
+  const std::string path = dir_.path() + "/library.jsonl";
+  Recording recording(path.c_str(), dir_.path());
+  ch_.watcher = &recording.recorder;
+  EXPECT_FALSE(call(qm::request::unit_operation_name, qm::Waiting{20, never_retry}));
+  ASSERT_TRUE(ch_.reply_owed);
+  ASSERT_TRUE(qm::settle(ch_, qm::Waiting{kAnswered, never_retry}));
+  ASSERT_TRUE(call(qm::request::number_of_feeds)) << ch_.call_error;
+  auto host = record_lines();
+  std::vector<Json> library;
+  std::istringstream in(file_text(path));
+  for (std::string line; std::getline(in, line);) library.push_back(Json::parse(line));
+  ASSERT_EQ(library.size(), 2u);
+  ASSERT_EQ(host.size(), 2u);
+  EXPECT_EQ(host[0]["status"], 0);
+  Json cancelled = host[0];
+  cancelled.erase("reply");
+  cancelled["status"] = nullptr;
+  cancelled["error"] = qm::kCancelMessage;
+  EXPECT_EQ(library[0], cancelled);
+  EXPECT_EQ(library[1], host[1]);
+  EXPECT_EQ(library[1]["reply"], Json({{"count", 3}}));
+}
+
+// Without a file to record into, the library stops watching at its first call and the script goes
+// on; a file that cannot be opened is said once on the console, and so is one that can no longer
+// be written (a full device), when its first line fails.
+TEST_F(Served, WithoutARecordFileTheLibraryStopsWatchingAtItsFirstCall) {
+  start(kCase);
+  const std::string cannot_open = "\", which cannot be opened (";
+  struct Row {
+    const char* what;
+    std::string path;  // "-": the variable is not set
+    std::string said;  // how the console's one line starts; empty: nothing is said
+  } table[] = {
+      {"not set", "-", ""},
+      {"set to nothing", "", ""},
+      {"a folder", dir_.path(), "Quillmere gateway: QUILLMERE_RECORD names \"" + dir_.path() + cannot_open},
+      {"in a folder that does not exist", dir_.path() + "/no/such/folder/calls.jsonl",
+       "Quillmere gateway: QUILLMERE_RECORD names \"" + dir_.path() + "/no/such/folder/calls.jsonl" + cannot_open},
+      {"a full device", "/dev/full",
+       "Quillmere gateway: recording to \"/dev/full\" stopped: it cannot be written to any more.\n"},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    Recording recording(row.path == "-" ? nullptr : row.path.c_str(), dir_.path());
+    ch_.watcher = &recording.recorder;
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(call(qm::request::number_of_feeds)) << ch_.call_error;
+      EXPECT_EQ(ch_.watcher, nullptr);
+    }
+    ASSERT_EQ(Recording::console().size(), row.said.empty() ? 0u : 1u);
+    if (!row.said.empty()) EXPECT_EQ(Recording::console()[0].rfind(row.said, 0), 0u) << Recording::console()[0];
+  }
+  EXPECT_EQ(std::filesystem::exists(dir_.path() + "/no"), false);
 }
 
 }  // namespace

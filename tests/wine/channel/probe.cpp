@@ -1,7 +1,7 @@
 // Loads a real Windows build of functions.dll with LoadLibrary, next to our stand-ins of Scilab's
 // DLLs, and makes one real call of getUnitOperationName (Scilab 6: registered through
 // QuillmereFunctions; Scilab 5: qmfuncs_ with the interface index 14) against a host of ours in
-// this process, over the real Win32 mapping and events. One case per run:
+// this process, over the real Win32 mapping and events, and its traffic record. One case per run:
 //   probe.exe FUNCTIONS_DLL STANDIN_DIR CASE
 // Prints what it saw; exit status 0 when the case held.
 #include <windows.h>
@@ -123,6 +123,24 @@ void cancelled(Probe& probe) {
   probe.unload();
 }
 
+// QUILLMERE_RECORD set in the process's environment as Scilab's setenv sets it: the call goes into
+// the record, decoded, in the record's form and with an LF line end; the unload closes the file.
+void recorded(Probe& probe) {
+  SetEnvironmentVariableA("QUILLMERE_RECORD", "calls.jsonl");
+  answered(probe, 0, 0, kUnitName);
+  SetEnvironmentVariableA("QUILLMERE_RECORD", nullptr);
+  std::string text;
+  if (std::FILE* f = std::fopen("calls.jsonl", "rb")) {
+    char buffer[1024];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+  }
+  expect(text == std::string(R"({"seq":1,"code":12,"request":"unit-operation name","fields":{},"bytes":"0c000000",)") +
+                     R"("status":0,"reply":{"name":")" + kUnitName + "\"}}\n",
+         "record \"" + text + "\"");
+  expect(DeleteFileA("calls.jsonl") != 0, "the record's file is closed after FreeLibrary");
+}
+
 enum class Held { nothing, mapping_and_in, mapping_and_out };
 
 // The set-up failures: what the ID file holds ("-": there is none; "NAME": the channel's name), what
@@ -197,6 +215,8 @@ int main(int argc, char** argv) {
     answered(*probe, 0, 0, kUnitName);
   } else if (which == "host-error") {
     answered(*probe, 3, 0, "no unit operation here: 100% sure");
+  } else if (which == "record") {
+    recorded(*probe);
   } else if (which == "late-reply") {  // the prompt is answered Retry from outside before this
     answered(*probe, 0, 75000, kUnitName);
   } else if (which == "cancel") {  // the prompt is answered Cancel from outside

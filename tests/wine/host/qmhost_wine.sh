@@ -2,7 +2,7 @@
 # One run of qmhost.exe under Wine, in the prefix of the Wine channel tests, against the stand-in
 # Scilab (tests/wine/host/scilab.cpp) that loads the real 64-bit Scilab 6 functions.dll.
 #   qmhost_wine.sh CASE STATE_DIR QMHOST_EXE FUNCTIONS_DLL STANDIN_DIR LOADER_SCE WORK_DIR
-# CASE: run, installed-scilab, failing-script, timeout, workdir-in-use, host-killed, claim-race, ctrl-c,
+# CASE: run, record, installed-scilab, failing-script, timeout, workdir-in-use, host-killed, claim-race, ctrl-c,
 # unicode-latin1, unicode-cyrillic, unicode-cjk, console-text. Every Wine process runs under `timeout`, and the
 # checks end with no process of the run left.
 set -uo pipefail
@@ -222,6 +222,25 @@ case $what in
     expect err "qmhost: interrupted by Ctrl+C; stopped Scilab"
     [[ -e $work/dir/ID ]] && fail "ID is left"
     expect_gone pid
+    ;;
+  record)
+    # The gateway's own record (QUILLMERE_RECORD, read from the process's environment) beside
+    # qmhost.exe's --record of the same run: equal byte for byte, lines ending with LF. A record
+    # file that cannot be opened is said once on the console, and the calls go on.
+    export QUILLMERE_RECORD
+    QUILLMERE_RECORD=$(win "$work/gateway.jsonl")
+    qmhost "getUnitOperationName getNumberOfFeeds getNumberOfProducts" --record "$(win "$work/record.jsonl")"
+    [[ $status == 0 ]] || fail "status $status, expected 0"
+    [[ $(wc -l <"$work/record.jsonl") == 3 ]] || fail "qmhost's record holds $(wc -l <"$work/record.jsonl") lines, expected 3"
+    cmp "$work/gateway.jsonl" "$work/record.jsonl" || fail "the gateway's record differs from qmhost's"
+    grep -q $'\r' "$work/gateway.jsonl" && fail "the record has CR line ends"
+    QUILLMERE_RECORD=$(win "$work/dir")
+    qmhost "getUnitOperationName getNumberOfFeeds"
+    unset QUILLMERE_RECORD
+    [[ $status == 0 ]] || fail "status $status, expected 0"
+    expect out "getNumberOfFeeds = 2"
+    said="Quillmere gateway: QUILLMERE_RECORD names \"$(win "$work/dir")\", which cannot be opened ("
+    [[ $(grep -acF -- "$said" "$work/out") == 1 ]] || fail "not said once: $said"
     ;;
   console-text)
     # A message naming a Cyrillic and CJK path, written to a console: Wine shows a console on a

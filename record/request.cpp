@@ -1,9 +1,11 @@
-#include "host/request.h"
+#include "record/request.h"
+
+#include <cstdio>
 
 #include "channel/catalogue.h"
-#include "host/kinds.h"
+#include "channel/os.h"
 
-namespace qm::host {
+namespace qm::record {
 
 namespace {
 
@@ -106,7 +108,7 @@ bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error
     error = "the mailbox is too small to hold a request code";
     return false;
   }
-  const RequestKind* kind = request_kind(out.code);
+  const RequestLayout* kind = request_layout(out.code);
   if (!kind) {
     error = "unknown request code " + std::to_string(out.code);
     return false;
@@ -123,6 +125,25 @@ bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error
   }
   out.length = f.position();
   return true;
+}
+
+void read_report_lines(const std::string& path, Request& request) {
+  request.has_report_lines = true;
+  request.report_lines.reset();
+  std::FILE* file = os::open_file(path, "rb");
+  if (!file) return;
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  std::fclose(file);
+  std::vector<std::string>& lines = request.report_lines.emplace();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
 }
 
 const Field* Request::find(std::string_view name) const {
@@ -159,7 +180,7 @@ bool field_equals(const Request& request, const std::string& name, const Json& v
 
 std::vector<const char*> field_names(std::int32_t code) {
   std::vector<const char*> names;
-  const RequestKind* kind = request_kind(code);
+  const RequestLayout* kind = request_layout(code);
   for (std::size_t l = 0; kind && l < Request::kMaxFields && kind->fields[l].name; ++l) {
     if (kind->fields[l].read != Read::specifications) {
       names.push_back(kind->fields[l].name);
@@ -189,4 +210,4 @@ std::string hex(const unsigned char* bytes, std::size_t count) {
   return text;
 }
 
-}  // namespace qm::host
+}  // namespace qm::record
