@@ -8,11 +8,14 @@
 
 #include "channel/catalogue.h"
 #include "host/format.h"
-#include "host/kinds.h"
 #include "host/reply.h"
+#include "record/layouts.h"
 #include "host/responder.h"
 
 namespace qm::host {
+
+using record::FieldLayout;
+using record::Read;
 
 namespace {
 
@@ -33,7 +36,7 @@ std::vector<unsigned char> encode(const Exchange& e) {
   const Json& f = e.fields;
   auto put = [&](Writer& w) {
     w.i32(e.code);
-    for (const FieldLayout& field : request_kind(e.code)->fields) {
+    for (const FieldLayout& field : record::request_layout(e.code)->fields) {
       if (!field.name) break;
       switch (field.read) {
         case Read::i32: w.i32(f[field.name].get<std::int32_t>()); break;

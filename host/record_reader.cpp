@@ -5,10 +5,13 @@
 
 #include "channel/catalogue.h"
 #include "host/format.h"
-#include "host/kinds.h"
 #include "host/reply.h"
+#include "record/layouts.h"
 
 namespace qm::host {
+
+using record::FieldLayout;
+using record::Read;
 
 namespace {
 
@@ -95,8 +98,7 @@ class LineReader {
       for (const char* n : names) known = known || it.key() == n;
       if (!known) fail("\"fields\": unknown field \"" + it.key() + "\"");
     }
-    const RequestKind* kind = request_kind(e.code);
-    for (const FieldLayout& f : kind->fields) {
+    for (const FieldLayout& f : record::request_layout(e.code)->fields) {
       if (!f.name) break;
       switch (f.read) {
         case Read::i32: field_integer(fields, f.name); break;
