@@ -1,10 +1,15 @@
-"""Record and replay end to end in real Scilab 6: each example runs under qmhost with --record,
-`qmhost case` makes a case of the record, and the case run against the same script records the
-same traffic, line for line, with every expectation holding. A copy of the mixer script that
-changes its product flow fails the replay, naming the expectation, and its record differs first at
-that request. Nothing may be left in the temporary directory.
+"""Record and replay end to end in real Scilab: each example runs under qmhost with --record and
+with QUILLMERE_RECORD set, and the gateway's record equals qmhost's; `qmhost case` makes a case of
+the record, and the case run against the same script records the same traffic, line for line, with
+every expectation holding. A copy of the mixer script that changes its product flow fails the
+replay, naming the expectation, and its record differs first at that request. Every run's two
+records are the same. Nothing may be left in the temporary directory.
 
-Usage: replay.py QMHOST SOURCE_DIR WORKDIR
+Usage: replay.py QMHOST SOURCE_DIR WORKDIR [RUN_OPTION...]
+The RUN_OPTIONs go to every `qmhost run`: without them the scripts run in Scilab 6 on the Scilab 6
+gateway; `--scilab LAUNCHER --library FOLDER` runs them in a Scilab 5 on the Scilab 5 build in
+FOLDER (its loader5.sce). A build without qmLogMessage (Scilab 5.1 and 5.2) prints the log
+messages on the console instead of sending them.
 """
 import json
 import os
@@ -15,6 +20,7 @@ import sys
 import unittest
 
 QMHOST, SOURCE, WORK = sys.argv[1:4]
+RUN_OPTIONS = sys.argv[4:]
 BOUND = 300  # seconds: far beyond any run here, so that a hang fails instead of blocking
 EXAMPLES = ["flash", "heater", "mixer"]
 
@@ -54,6 +60,10 @@ def records(path):
         return [json.loads(line) for line in f if line.strip()]
 
 
+def without_logs(record):
+    return [line for line in record if line["request"] != "log message"]
+
+
 def first_difference(recorded, replayed):
     """The first request (1-based) where two records differ, or None."""
     for i, (a, b) in enumerate(zip(recorded, replayed)):
@@ -72,18 +82,31 @@ class Replay(unittest.TestCase):
     def tearDown(self):
         self.assertEqual(os.listdir(self.tmp), [], "left in the temporary directory")
 
-    def qmhost(self, *args):
-        env = dict(os.environ, TMPDIR=self.tmp)
-        p = subprocess.run([QMHOST, *args, *(["--timeout", "120"] if args[0] == "run" else [])], cwd=self.dir,
-                           env=env, capture_output=True, text=True, errors="replace", timeout=BOUND)
+    def qmhost(self, *args, env=None):
+        env = dict(os.environ, TMPDIR=self.tmp, **(env or {}))
+        p = subprocess.run([QMHOST, *args], cwd=self.dir, env=env, capture_output=True, text=True, errors="replace",
+                           timeout=BOUND)
         return p.returncode, p.stdout, p.stderr
+
+    def run_recorded(self, record, *args):
+        """`qmhost run ARGS --record RECORD` with the gateway recording the same run beside RECORD;
+        the two records must be the same, byte for byte."""
+        gateway = os.path.splitext(record)[0] + "-gateway.jsonl"
+        status, out, err = self.qmhost("run", *args, "--record", record, "--timeout", "120", *RUN_OPTIONS,
+                                       env={"QUILLMERE_RECORD": gateway})
+        with open(record, "rb") as f:
+            host_lines = f.read()
+        self.assertTrue(os.path.exists(gateway), "the gateway recorded nothing\n" + out + err)
+        with open(gateway, "rb") as f:
+            self.assertEqual(f.read(), host_lines, "the gateway's record differs from qmhost's\n" + out + err)
+        return status, out, err
 
     def record_and_make(self, example, *options):
         """Runs the example with --record and makes a case of the record; returns the paths."""
         folder = os.path.join(SOURCE, "examples", example)
         recorded, case = os.path.join(self.dir, example + ".jsonl"), os.path.join(self.dir, example + ".json")
-        status, out, err = self.qmhost("run", os.path.join(folder, "case.json"), "--record", recorded, "--quiet")
-        self.assertEqual(status, 0, err)
+        status, out, err = self.run_recorded(recorded, os.path.join(folder, "case.json"), "--quiet")
+        self.assertEqual(status, 0, out + err)
         status, out, err = self.qmhost("case", recorded, "-o", case, "--script",
                                        os.path.join(folder, example + ".sce"), *options)
         self.assertEqual((status, out, err), (0, "", ""))
@@ -102,7 +125,7 @@ class Replay(unittest.TestCase):
                 script = os.path.join(SOURCE, "examples", example, example + ".sce")
                 self.assertEqual(json.loads(rest)["script"], os.path.relpath(script, self.dir))
                 replayed = os.path.join(self.dir, example + "-replay.jsonl")
-                status, out, err = self.qmhost("run", case, "--record", replayed)
+                status, out, err = self.run_recorded(replayed, case)
                 self.assertEqual(status, 0, out + err)
                 verdicts = re.search(r"Expectations: (\d+) of (\d+) hold", out)
                 self.assertIsNotNone(verdicts, out)
@@ -126,7 +149,7 @@ class Replay(unittest.TestCase):
         with open(script, "w", encoding="utf-8") as f:
             f.write(CHANGING_SCRIPT)
         recorded, made = os.path.join(self.dir, "changing.jsonl"), os.path.join(self.dir, "made.json")
-        status, out, err = self.qmhost("run", case, script, "--record", recorded, "--quiet")
+        status, out, err = self.run_recorded(recorded, case, script, "--quiet")
         self.assertEqual(status, 0, out + err)
         status, out, err = self.qmhost("case", recorded, "-o", made, "--script", script)
         self.assertEqual((status, out, err), (0, "", ""))
@@ -139,11 +162,12 @@ class Replay(unittest.TestCase):
         self.assertEqual(doc["expect"]["parameters"]["n"], 4)
         self.assertNotIn("no failed requests", doc["expect"])
         replayed = os.path.join(self.dir, "replay.jsonl")
-        status, out, err = self.qmhost("run", made, "--record", replayed)
+        status, out, err = self.run_recorded(replayed, made)
         self.assertEqual(status, 0, out + err)
         self.assertIn("pass: parameter 'n' = 4, expected 4", out)
         before, after = records(recorded), records(replayed)
-        self.assertEqual(len(before), 11)
+        self.assertEqual(len(without_logs(before)), 10)
+        self.assertLessEqual(len(before) - 10, 1)
         self.assertIsNone(first_difference(before, after), "replay differs at request %s" %
                           first_difference(before, after))
 
@@ -157,7 +181,7 @@ class Replay(unittest.TestCase):
         with open(path, "w", encoding="utf-8") as f:
             f.write(changed)
         replayed = os.path.join(self.dir, "changed.jsonl")
-        status, out, err = self.qmhost("run", case, path, "--record", replayed)
+        status, out, err = self.run_recorded(replayed, case, path)
         self.assertEqual(status, 1, out + err)
         self.assertIn("qmhost: expectation failed: product 1 amount = 16.16, expected 16 ±0", err)
         self.assertIn("  pass: product 1 composition", out)
