@@ -19,25 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "bench/counted_new.h"
 #include "channel/catalogue.h"
 #include "channel/channel.h"
 #include "host/host_channel.h"
 #include "host/process.h"
 #include "record/recorder.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

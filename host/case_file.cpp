@@ -125,16 +125,7 @@ class Node {
     }
     return out;
   }
-  std::string kind() const {
-    switch (v_.type()) {
-      case Json::value_t::null: return "null";
-      case Json::value_t::object: return "an object";
-      case Json::value_t::array: return "a list";
-      case Json::value_t::string: return "a text";
-      case Json::value_t::boolean: return "a boolean";
-      default: return "a number";
-    }
-  }
+  std::string kind() const { return json_kind(v_); }
   std::string describe() const {
     return v_.is_array() ? "a list of " + std::to_string(v_.size()) : kind();
   }

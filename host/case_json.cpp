@@ -139,4 +139,15 @@ Json case_json(const std::string& text, const std::string& file) {
   return builder.take();
 }
 
+std::string json_kind(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::string: return "a text";
+    case Json::value_t::boolean: return "a boolean";
+    default: return "a number";
+  }
+}
+
 }  // namespace qm::host

@@ -18,6 +18,9 @@ constexpr std::size_t kMaxValues = 4000000;  // numbers, texts, true/false/null,
 std::string member_path(const std::string& path, const std::string& key);
 std::string entry_path(const std::string& path, std::size_t index);
 
+// What kind of value a JSON value is, as messages name it: "an object", "a list", "a number"...
+std::string json_kind(const Json& value);
+
 // The document (comments allowed), or a CaseError: not JSON, larger than kMaxCaseBytes, more
 // than kMaxValues values, nested deeper than kMaxNesting, or a key given twice in one object.
 Json case_json(const std::string& text, const std::string& file);

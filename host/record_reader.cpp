@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "channel/catalogue.h"
+#include "host/case_json.h"
 #include "host/format.h"
 #include "host/reply.h"
 #include "record/layouts.h"
@@ -14,17 +15,6 @@ using record::FieldLayout;
 using record::Read;
 
 namespace {
-
-std::string kind_of(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::string: return "a text";
-    case Json::value_t::boolean: return "a boolean";
-    default: return "a number";
-  }
-}
 
 // The reading of one line: its faults name the file and the line, and the request when known.
 class LineReader {
@@ -37,7 +27,7 @@ class LineReader {
   }
 
   Exchange read(const Json& line, std::int64_t previous_seq) {
-    if (!line.is_object()) fail("expected a JSON object, got " + kind_of(line));
+    if (!line.is_object()) fail("expected a JSON object, got " + json_kind(line));
     Exchange e;
     e.line = number_;
     e.seq = integer(line, "seq", 1, std::numeric_limits<std::int64_t>::max(), "the request's number, from 1");
@@ -81,7 +71,7 @@ class LineReader {
   // A request that qmhost could not decode: its code, its bytes and the error it was answered with.
   Exchange undecoded(const Json& line, Exchange& e) {
     const Json* error = member(line, "error");
-    if (!error->is_string()) fail("\"error\": expected a text, got " + kind_of(*error));
+    if (!error->is_string()) fail("\"error\": expected a text, got " + json_kind(*error));
     e.status = static_cast<std::int32_t>(integer(line, "status", 1, 1, "1 for a request that could not be decoded"));
     e.error = error->get<std::string>();
     e.unusable = "the request could not be decoded when it was recorded (" + e.error + ")";
@@ -91,7 +81,7 @@ class LineReader {
   // Every field of the request's layout, of its kind, and no other.
   void check_fields(const Exchange& e) {
     const Json& fields = e.fields;
-    if (!fields.is_object()) fail("\"fields\": expected an object, got " + kind_of(fields));
+    if (!fields.is_object()) fail("\"fields\": expected an object, got " + json_kind(fields));
     std::vector<const char*> names = field_names(e.code);
     for (auto it = fields.begin(); it != fields.end(); ++it) {
       bool known = false;
@@ -142,11 +132,11 @@ class LineReader {
   // A number that is not finite is recorded as null.
   void field_real(const Json& fields, const char* name) const {
     const Json& v = field(fields, name);
-    if (!v.is_number() && !v.is_null()) fail(std::string("\"fields\": '") + name + "' must be a number, got " + kind_of(v));
+    if (!v.is_number() && !v.is_null()) fail(std::string("\"fields\": '") + name + "' must be a number, got " + json_kind(v));
   }
   void field_text(const Json& fields, const char* name) const {
     const Json& v = field(fields, name);
-    if (!v.is_string()) fail(std::string("\"fields\": '") + name + "' must be a text, got " + kind_of(v));
+    if (!v.is_string()) fail(std::string("\"fields\": '") + name + "' must be a text, got " + json_kind(v));
   }
   void composition(const Json& fields, const char* name) {
     const Json& v = field(fields, name);
@@ -217,7 +207,7 @@ class LineReader {
                                                  std::numeric_limits<std::int32_t>::max(), "a status"));
     if (e.status != 0) {
       const Json& error = *member(line, "error");
-      if (!error.is_string()) fail("\"error\": expected a text, got " + kind_of(error));
+      if (!error.is_string()) fail("\"error\": expected a text, got " + json_kind(error));
       e.error = error.get<std::string>();
       return;
     }
