@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,7 +62,7 @@ Setup set_up(const Options& o) {
     errno = 0;
     s.record = std::make_unique<std::ofstream>(fs::u8path(*o.record), std::ios::binary | std::ios::trunc);
     if (!*s.record)
-      throw OwnError("cannot write the record file " + *o.record + (errno ? std::string(" (") + std::strerror(errno) + ")" : ""));
+      throw OwnError("cannot write the record file " + *o.record + (errno ? ": " + os::errno_error(errno).reason() : ""));
   }
   return s;
 }

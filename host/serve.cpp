@@ -36,7 +36,8 @@ void Server::serve(const std::function<bool()>& keep_going, std::uint32_t slice_
   for (bool going = keep_going(); going;) {
     switch (channel_.wait_request(slice_ms)) {
       case os::Wait::timed_out: break;
-      case os::Wait::failed: throw std::runtime_error("waiting for a request of the script failed");
+      case os::Wait::failed:
+        throw std::runtime_error("waiting for a request of the script failed: " + os::last_error().reason());
       case os::Wait::signalled:
         serve_one(keep_going, slice_ms);
         if (Clock::now() < next_ask) continue;

@@ -411,6 +411,8 @@ TEST_F(Runs, ItsOwnErrorsAreExplainedBeforeAnythingStarts) {
        "qmhost: cannot use the working directory " + s + ": not a directory"},
       {{"run", c, s, "--library", lib, "--workdir", s + "/work"},
        "qmhost: cannot use the working directory " + s + "/work: not a directory"},
+      {{"run", c, s, "--library", lib, "--record", path("no-folder") + "/record.jsonl"},
+       "qmhost: cannot write the record file " + path("no-folder") + "/record.jsonl: no such file or directory"},
       {{"run", c, s, "--colour"}, "qmhost: unknown option --colour"},
       {{"run"}, "qmhost: expected CASE.json, and SCRIPT.sce unless the case names its script"},
       {{"run", c}, "qmhost: " + c + ": no script to run: give SCRIPT.sce after CASE.json, or name it with the case's "
