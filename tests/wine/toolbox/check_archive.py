@@ -3,8 +3,9 @@
 holding exactly the toolbox's files, a DESCRIPTION with every field ATOMS requires and the values
 this row's toolbox must carry, Windows line ends on every text file, the row's own DLL, loader,
 reference and help jar, and the DLL's tables as the row's build must have them.
-  check_archive.py ROW ARCHIVE ROW_DIR SOURCE_DIR -- TABLES_COMMAND... (@DLL@ stands for the DLL)
-ROW_DIR is the row's folder in the dist, whose files the toolbox must carry unchanged."""
+  check_archive.py ROW ARCHIVE ROW_DIR SOURCE_DIR LOADER -- TABLES_COMMAND... (@DLL@ stands for the DLL)
+ROW_DIR is the row's folder in the dist, whose files the toolbox must carry unchanged; LOADER the
+Scilab 6 loader that the row's build wrote."""
 import os
 import re
 import subprocess
@@ -13,7 +14,7 @@ import tempfile
 import unittest
 import zipfile
 
-ROW, ARCHIVE, ROW_DIR, SOURCE = sys.argv[1:5]
+ROW, ARCHIVE, ROW_DIR, SOURCE, LOADER = sys.argv[1:6]
 TABLES = sys.argv[sys.argv.index("--") + 1:]
 
 
@@ -97,12 +98,12 @@ class Archive(unittest.TestCase):
         jar = "quillmere/jar/scilab_en_US_help.jar"
         if jar in self.files:
             self.assertEqual(self.files[jar], read(ROW_DIR, "jar", "scilab_en_US_help.jar"))
-        # The Scilab 6 loader, and the toolbox's own files, with Windows line ends.
-        crlf = lambda *path: read(SOURCE, *path).replace(b"\n", b"\r\n")
-        for name, source in (("loader.sce", ("scilab", "loader.sce")),
-                             ("unloader.sce", ("gateway6", "atoms", "unloader.sce")),
-                             ("etc/quillmere.start", ("gateway6", "atoms", "quillmere.start")),
-                             ("etc/quillmere.quit", ("gateway6", "atoms", "quillmere.quit"))):
+        # The row build's Scilab 6 loader, and the toolbox's own files, with Windows line ends.
+        crlf = lambda *path: read(*path).replace(b"\n", b"\r\n")
+        for name, source in (("loader.sce", (LOADER,)),
+                             ("unloader.sce", (SOURCE, "gateway6", "atoms", "unloader.sce")),
+                             ("etc/quillmere.start", (SOURCE, "gateway6", "atoms", "quillmere.start")),
+                             ("etc/quillmere.quit", (SOURCE, "gateway6", "atoms", "quillmere.quit"))):
             with self.subTest(name=name):
                 self.assertEqual(self.files["quillmere/" + name], crlf(*source))
 
