@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bare_host.h"
 #include "bench/counted_new.h"
 #include "channel/catalogue.h"
 #include "channel/channel.h"
@@ -104,22 +105,6 @@ void serve_with_qmhost(const Scenario& s, qm::host::HostChannel& channel, const 
   server.serve([&] { return !stop; }, 10);
 }
 
-// The floor: the reply that qmhost would give, prepared once and copied in.
-void serve_bare(const Scenario& s, qm::host::HostChannel& channel, const std::atomic<bool>& stop) {
-  std::vector<unsigned char> reply(4 + 8 * static_cast<std::size_t>(s.n));
-  qm::Writer w(reply.data(), reply.size());
-  w.i32(0);
-  for (int i = 0; i < s.n; ++i) w.real(1000.5 + i);
-  while (!stop) {
-    if (channel.wait_request(10) != qm::os::Wait::signalled) continue;
-    qm::Mailbox mb = channel.mailbox();
-    std::int32_t code;
-    std::memcpy(&code, mb.base, 4);
-    std::memcpy(mb.base, reply.data(), code == qm::kTDependentProperty ? reply.size() : 4);
-    channel.send_reply();
-  }
-}
-
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -152,7 +137,7 @@ int main() {
     std::vector<double> call[2], cpu[2], allocs;
     for (int r = 0; r < kRounds; ++r) {
       Figures q = round(s, [&](qm::host::HostChannel& c, const std::atomic<bool>& stop) { serve_with_qmhost(s, c, stop); });
-      Figures b = round(s, [&](qm::host::HostChannel& c, const std::atomic<bool>& stop) { serve_bare(s, c, stop); });
+      Figures b = round(s, [&](qm::host::HostChannel& c, const std::atomic<bool>& stop) { serve_bare(c, s.n, stop); });
       if (q.call_us < 0 || b.call_us < 0) {
         std::fprintf(stderr, "hostpath: a call failed (%s)\n", s.what);
         return 1;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bare_host.h"
 #include "bench/counted_new.h"
 #include "channel/catalogue.h"
 #include "channel/channel.h"
@@ -45,29 +46,12 @@ struct Figures {
   double call_us = -1, allocations = -1, bytes = 0;
 };
 
-// The host: the reply to a temperature-dependent property of kCompounds values, status 0 alone
-// for any other request.
-void serve_bare(qm::host::HostChannel& channel, const std::atomic<bool>& stop) {
-  std::vector<unsigned char> reply(4 + 8 * kCompounds);
-  qm::Writer w(reply.data(), reply.size());
-  w.i32(0);
-  for (int i = 0; i < kCompounds; ++i) w.real(1000.5 + i);
-  while (!stop) {
-    if (channel.wait_request(10) != qm::os::Wait::signalled) continue;
-    qm::Mailbox mb = channel.mailbox();
-    std::int32_t code;
-    std::memcpy(&code, mb.base, 4);
-    std::memcpy(mb.base, reply.data(), code == qm::kTDependentProperty ? reply.size() : 4);
-    channel.send_reply();
-  }
-}
-
 // One round with the record on (into a file in the round's folder) or off.
 Figures round(const Scenario& s, bool recording) {
   qm::host::TempDir dir;
   qm::host::HostChannel host(dir.path(), 65536);
   std::atomic<bool> stop{false};
-  std::thread server([&] { serve_bare(host, stop); });
+  std::thread server([&] { serve_bare(host, kCompounds, stop); });
   const std::string file = dir.path() + "/calls.jsonl";
   if (recording) setenv(qm::record::kRecordVariable, file.c_str(), 1);
   else unsetenv(qm::record::kRecordVariable);
