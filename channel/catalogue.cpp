@@ -340,6 +340,44 @@ Parse real(Mailbox mb, double& out) {
   return done(r);
 }
 
+void write_shaped(Writer& w, std::int32_t shape, RealSpan values) {
+  w.i32(shape);
+  w.reals(values);
+}
+
+void write_constant(Writer& w, RealSpan numbers) {
+  w.i32(0);
+  w.reals(numbers);
+}
+
+void write_constant(Writer& w, std::int32_t kind, const std::vector<std::string_view>& texts) {
+  w.i32(kind);
+  for (std::string_view t : texts) w.text(t);
+}
+
+void write_reals(Writer& w, RealSpan values) { w.reals(values); }
+
+void write_two_phase(Writer& w, std::int32_t order, RealSpan first, RealSpan second) {
+  w.i32(order);
+  w.reals(first);
+  w.reals(second);
+}
+
+void write_text(Writer& w, std::string_view text) { w.text(text); }
+
+void write_count(Writer& w, std::int32_t count) { w.i32(count); }
+
+void write_equilibrium(Writer& w, const Phases& phases, double first, double second) {
+  w.i32(static_cast<std::int32_t>(phases.count));
+  for (std::size_t i = 0; i < phases.count; ++i) w.i32(phases.indices[i]);
+  w.reals(RealSpan{phases.values, phases.count});
+  w.reals(phases.compositions);
+  w.real(first);
+  w.real(second);
+}
+
+void write_real(Writer& w, double value) { w.real(value); }
+
 }  // namespace reply
 
 std::string_view next_text(TextList& list) {

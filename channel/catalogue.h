@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "channel/mailbox.h"
 
@@ -182,6 +183,29 @@ Parse text(Mailbox mb, std::string_view& out);         // codes 11 and 12
 Parse count(Mailbox mb, std::int32_t& out);            // codes 13 and 14
 Parse equilibrium(Mailbox mb, std::int32_t n, Equilibrium& out);
 Parse real(Mailbox mb, double& out);                   // code 17
+
+// Reply writers: each lays out the payload of a status-0 reply, what follows the status, as its
+// reader above reads it back (the get-parameter reply's is write_value). w says whether it fit.
+void write_shaped(Writer& w, std::int32_t shape, RealSpan values);  // codes 1 and 9
+void write_constant(Writer& w, RealSpan numbers);                   // code 6, value kind 0
+// Code 6, any other value kind: the texts one after another, each with its zero byte.
+void write_constant(Writer& w, std::int32_t kind, const std::vector<std::string_view>& texts);
+void write_reals(Writer& w, RealSpan values);                       // codes 7 and 8
+// Code 10: the order code, the first block and the second, which is empty for one block.
+void write_two_phase(Writer& w, std::int32_t order, RealSpan first, RealSpan second);
+void write_text(Writer& w, std::string_view text);                  // codes 11 and 12
+void write_count(Writer& w, std::int32_t count);                    // codes 13 and 14
+// Codes 15 and 16: k phases, each an index and a value; the k x N composition reals as the reply
+// carries them, column-major (compound j of every phase, then compound j + 1); the state's two
+// scalars.
+struct Phases {
+  std::size_t count = 0;                  // k
+  const std::int32_t* indices = nullptr;  // k
+  const double* values = nullptr;         // k
+  RealSpan compositions;                  // k x N
+};
+void write_equilibrium(Writer& w, const Phases& phases, double first, double second);
+void write_real(Writer& w, double value);                           // code 17
 }  // namespace reply
 
 // Walks a text list that a reply reader has checked: each call gives the next text. The walk

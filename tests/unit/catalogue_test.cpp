@@ -1,4 +1,4 @@
-// Request layouts byte for byte, and the reply readers with their bounds.
+// Request layouts byte for byte, the reply readers with their bounds, and the reply writers read back.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -264,6 +264,139 @@ TEST(Replies, ErrorIsStatusThenTextCutToFitAndReadBack) {
   Bytes success = Build().i32(0).text("ignored");
   EXPECT_TRUE(qm::reply::status(qm::Mailbox{success.data(), success.size()}, text));
   EXPECT_EQ(text, "kept");
+}
+
+// Each reply writer after status 0, into a mailbox prefilled with 0xEE: the golden bytes exactly,
+// nothing past them, and its reader gives back what was written.
+TEST(Replies, WritersLayOutWhatTheReadersRead) {
+  const double m[] = {1, 2, 3, 4}, first[] = {0.5, 1.5}, second[] = {2.5, 3.5};
+  const std::int32_t indices[] = {3, 1};
+  const double values[] = {0.4, 0.6}, compositions[] = {0.1, 0.9, 0.2, 0.8};
+  const std::vector<std::string_view> names = {"water", "", "ethanol"};
+  struct Row {
+    const char* what;
+    std::int32_t n;
+    std::function<void(qm::Writer&)> write;
+    Bytes payload;
+    std::function<void(qm::Mailbox)> check;
+  };
+  const std::vector<Row> rows = {
+      {"scalar shape", 2, [](qm::Writer& w) { qm::reply::write_shaped(w, 0, {x2, 1}); }, Build().i32(0).real(0.25),
+       [](qm::Mailbox mb) {
+         qm::Shaped o;
+         ASSERT_EQ(qm::reply::shaped(mb, 2, o), qm::Parse::ok);
+         EXPECT_EQ(o.block, qm::Block::scalar);
+         EXPECT_EQ(o.values.at(0), 0.25);
+       }},
+      {"matrix shape", 2, [&](qm::Writer& w) { qm::reply::write_shaped(w, 2, {m, 4}); },
+       Build().i32(2).reals({1, 2, 3, 4}),
+       [](qm::Mailbox mb) {
+         qm::Shaped o;
+         ASSERT_EQ(qm::reply::shaped(mb, 2, o), qm::Parse::ok);
+         EXPECT_EQ(o.block, qm::Block::matrix);
+         EXPECT_EQ(o.values.at(3), 4);
+       }},
+      {"parameter text", 0, [](qm::Writer& w) { qm::write_value(w, {qm::kText, 0, 0, "on"}); },
+       Build().i32(3).text("on"),
+       [](qm::Mailbox mb) {
+         qm::Parameter o;
+         ASSERT_EQ(qm::reply::parameter(mb, o), qm::Parse::ok);
+         EXPECT_EQ(o.text, "on");
+       }},
+      {"constant numbers", 2, [](qm::Writer& w) { qm::reply::write_constant(w, comp2); }, Build().i32(0).reals({0.25, 0.75}),
+       [](qm::Mailbox mb) {
+         qm::Constant o;
+         ASSERT_EQ(qm::reply::constant(mb, 2, o), qm::Parse::ok);
+         EXPECT_EQ(o.kind, 0);
+         EXPECT_EQ(o.numbers.at(1), 0.75);
+       }},
+      {"constant texts", 3, [&](qm::Writer& w) { qm::reply::write_constant(w, 1, names); },
+       Build().i32(1).text("water").text("").text("ethanol"),
+       [](qm::Mailbox mb) {
+         qm::Constant o;
+         ASSERT_EQ(qm::reply::constant(mb, 3, o), qm::Parse::ok);
+         EXPECT_EQ(o.kind, 1);
+         EXPECT_EQ(qm::next_text(o.texts), "water");
+         EXPECT_EQ(qm::next_text(o.texts), "");
+         EXPECT_EQ(qm::next_text(o.texts), "ethanol");
+       }},
+      {"reals", 3, [](qm::Writer& w) { qm::reply::write_reals(w, comp3); }, Build().reals({0.1, 0.2, 0.7}),
+       [](qm::Mailbox mb) {
+         qm::Reals o;
+         ASSERT_EQ(qm::reply::reals(mb, 3, o), qm::Parse::ok);
+         EXPECT_EQ(o.at(2), 0.7);
+       }},
+      {"two phase, one block", 2, [&](qm::Writer& w) { qm::reply::write_two_phase(w, 1, {first, 2}, {}); },
+       Build().i32(1).reals({0.5, 1.5}),
+       [](qm::Mailbox mb) {
+         qm::TwoPhase o;
+         ASSERT_EQ(qm::reply::two_phase(mb, 2, o), qm::Parse::ok);
+         EXPECT_EQ(o.blocks, 1);
+         EXPECT_EQ(o.first.at(1), 1.5);
+       }},
+      {"two phase, two blocks", 2, [&](qm::Writer& w) { qm::reply::write_two_phase(w, 3, {first, 2}, {second, 2}); },
+       Build().i32(3).reals({0.5, 1.5, 2.5, 3.5}),
+       [](qm::Mailbox mb) {
+         qm::TwoPhase o;
+         ASSERT_EQ(qm::reply::two_phase(mb, 2, o), qm::Parse::ok);
+         EXPECT_EQ(o.blocks, 2);
+         EXPECT_EQ(o.first.at(0), 0.5);
+         EXPECT_EQ(o.second.at(1), 3.5);
+       }},
+      {"text", 0, [](qm::Writer& w) { qm::reply::write_text(w, "Mixer"); }, Build().text("Mixer"),
+       [](qm::Mailbox mb) {
+         std::string_view o;
+         ASSERT_EQ(qm::reply::text(mb, o), qm::Parse::ok);
+         EXPECT_EQ(o, "Mixer");
+       }},
+      {"count", 0, [](qm::Writer& w) { qm::reply::write_count(w, -3); }, Build().i32(-3),
+       [](qm::Mailbox mb) {
+         std::int32_t o;
+         ASSERT_EQ(qm::reply::count(mb, o), qm::Parse::ok);
+         EXPECT_EQ(o, -3);
+       }},
+      {"equilibrium, two phases", 2,
+       [&](qm::Writer& w) { qm::reply::write_equilibrium(w, {2, indices, values, {compositions, 4}}, 350, 2e5); },
+       Build().i32(2).i32(3).i32(1).reals({0.4, 0.6}).reals({0.1, 0.9, 0.2, 0.8}).reals({350, 2e5}),
+       [](qm::Mailbox mb) {
+         qm::Equilibrium o;
+         ASSERT_EQ(qm::reply::equilibrium(mb, 2, o), qm::Parse::ok);
+         ASSERT_EQ(o.phases, 2);
+         EXPECT_EQ(o.index(0), 3);
+         EXPECT_EQ(o.index(1), 1);
+         EXPECT_EQ(o.values.at(1), 0.6);
+         EXPECT_EQ(o.compositions.at(3), 0.8);
+         EXPECT_EQ(o.first, 350);
+         EXPECT_EQ(o.second, 2e5);
+       }},
+      {"equilibrium, no phase", 2, [](qm::Writer& w) { qm::reply::write_equilibrium(w, {}, 1, 2); },
+       Build().i32(0).reals({1, 2}),
+       [](qm::Mailbox mb) {
+         qm::Equilibrium o;
+         ASSERT_EQ(qm::reply::equilibrium(mb, 2, o), qm::Parse::ok);
+         EXPECT_EQ(o.phases, 0);
+         EXPECT_EQ(o.second, 2);
+       }},
+      {"real", 0, [](qm::Writer& w) { qm::reply::write_real(w, -1.25); }, Build().real(-1.25),
+       [](qm::Mailbox mb) {
+         double o;
+         ASSERT_EQ(qm::reply::real(mb, o), qm::Parse::ok);
+         EXPECT_EQ(o, -1.25);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Bytes box(256, 0xEE);
+    qm::Writer w(box.data(), box.size());
+    w.i32(0);
+    row.write(w);
+    ASSERT_TRUE(w.ok());
+    EXPECT_EQ(w.position(), 4 + row.payload.size());
+    box.resize(w.position() + 1);
+    EXPECT_EQ(box, Bytes(Build().i32(0).append(row.payload).hex("EE")));
+    box.pop_back();  // the reply alone: a reader that read past it would be refused
+    row.check(box_of(box));
+  }
 }
 
 TEST(Replies, HugeCountsDoNotWrapAround) {
