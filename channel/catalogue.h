@@ -1,5 +1,6 @@
-// The request catalogue: one writer per request code and one reader per reply layout. This is the
-// only place that knows the byte layout of the mailbox; both gateways go through it.
+// The request catalogue: one writer per request code, and one reader and one writer per reply
+// layout. This is the only place that knows the byte layout of the mailbox; both gateways and
+// qmhost go through it.
 #pragma once
 
 #include <cstdint>
