@@ -1,6 +1,6 @@
 // How each request is laid out, as the traffic record reads it: one row per request code with its
-// fields in mailbox order and the reader of its reply. qmhost and both gateways read requests and
-// replies through these rows, so a record has one form whoever writes it.
+// fields in mailbox order and the reader and writer of its reply. qmhost and both gateways read
+// requests and replies through these rows, so a record has one form whoever writes it.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,9 @@ struct RequestLayout {
   // Reads a status-0 reply from the mailbox into record form ({"malformed": true} when the
   // catalogue's reader refuses it).
   Json (*read_reply)(Mailbox mb, std::int32_t n);
+  // Writes a status-0 reply's payload from record form, its inverse (ReplyFormError with the reason
+  // when the record form does not suit it).
+  void (*write_reply)(Writer& w, const Json& reply);
 };
 
 // The rows, indexed by code - 1 (record/layouts.cpp).
