@@ -86,7 +86,7 @@ Answer Responder::feed_property(const Request& request) {
   auto value = it->second.find(property);
   if (value == it->second.end())
     return missing("value for feed " + std::to_string(feed) + " property " + in_quotes(property));
-  return replied(Reply::of(value->second.reply));
+  return replied(Reply::of(value->second));
 }
 
 // Without the case's number of products no product number is known to exist.
@@ -157,7 +157,7 @@ Answer Responder::single_phase_property(const Request& request) {
   auto it = case_.single_phase.find(property);
   if (it != case_.single_phase.end()) {
     auto value = it->second.find(phase);
-    if (value != it->second.end()) return replied(Reply::of(value->second.reply));
+    if (value != it->second.end()) return replied(Reply::of(value->second));
   }
   return missing("single-phase property " + in_quotes(property) + " for phase " + in_quotes(phase));
 }
@@ -171,7 +171,7 @@ Answer Responder::two_phase_property(const Request& request) {
     auto first = it->second.find(phase1);
     if (first != it->second.end()) {
       auto second = first->second.find(phase2);
-      if (second != first->second.end()) return replied(Reply::of(second->second.reply));
+      if (second != first->second.end()) return replied(Reply::of(second->second));
     }
   }
   return missing("two-phase property " + in_quotes(property) + " for phases " + in_quotes(phase1) + " and " +
@@ -204,14 +204,14 @@ Answer Responder::feed_equilibrium(const Request& request) {
   auto feed = request.integer("feed number");
   auto it = case_.feed_equilibrium.find(feed);
   if (it == case_.feed_equilibrium.end()) return missing("equilibrium for feed " + std::to_string(feed));
-  return replied(Reply::of(it->second.reply));
+  return replied(Reply::of(it->second));
 }
 
 // The first of the case's entries for the equilibrium specifications that holds an answer.
 Answer Responder::equilibrium(const Request& request) {
   Specifications specs(request);
   for (const EquilibriumEntry& e : case_.equilibrium)
-    if (e.answer && specs.pick(e)) return replied(Reply::of(e.answer->reply));
+    if (e.answer && specs.pick(e)) return replied(Reply::of(*e.answer));
   return missing("equilibrium for " + specs.describe());
 }
 

@@ -9,6 +9,7 @@
 #include "channel/catalogue.h"
 #include "host/case_json.h"
 #include "host/reply.h"
+#include "record/reply.h"
 
 namespace qm::host {
 
@@ -148,14 +149,31 @@ std::int32_t number_key(const Node& where, const std::string& key, const char* w
   return static_cast<std::int32_t>(value);
 }
 
-PropertyAnswer value(const Node& v, std::size_t n) {
+// An answer's payload as the catalogue's writer lays it out.
+template <class Layout>
+Prepared answer(Layout layout) {
+  Prepared p;
+  p.payload = record::laid_out(layout);
+  return p;
+}
+
+RealSpan span(const std::vector<double>& values) { return RealSpan{values.data(), values.size()}; }
+
+// A property value as it is sent: the shape code (or order code) and its reals, column-major; the
+// second block of two-phase orders 3 and 4.
+struct PropertyValue {
+  std::int32_t code = 0;
+  std::vector<double> values, second;
+};
+
+PropertyValue value(const Node& v, std::size_t n) {
   const Json& j = v.json();
-  if (j.is_number()) return PropertyAnswer{0, {j.get<double>()}, {}, {}};
-  if (j.is_array() && j.size() == n && v.all_numbers()) return PropertyAnswer{1, j.get<std::vector<double>>(), {}, {}};
-  if (v.is_matrix(n)) return PropertyAnswer{2, v.matrix(n), {}, {}};
+  if (j.is_number()) return PropertyValue{0, {j.get<double>()}, {}};
+  if (j.is_array() && j.size() == n && v.all_numbers()) return PropertyValue{1, j.get<std::vector<double>>(), {}};
+  if (v.is_matrix(n)) return PropertyValue{2, v.matrix(n), {}};
   if (j.is_object() && j.contains("shape")) {
     v.object({"shape", "values"});
-    PropertyAnswer s;
+    PropertyValue s;
     s.code = v["shape"].integer();
     s.values = v["values"].numbers(block_size(block_of(s.code), static_cast<std::int32_t>(n)), "the reals of this shape code");
     return s;
@@ -164,11 +182,11 @@ PropertyAnswer value(const Node& v, std::size_t n) {
          " lists of " + std::to_string(n) + " numbers, or {\"shape\", \"values\"}; got " + v.describe());
 }
 
-PropertyAnswer pair_value(const Node& v, std::size_t n) {
+PropertyValue pair_value(const Node& v, std::size_t n) {
   const Json& j = v.json();
   if (j.is_object() && j.contains("order")) {
     v.object({"order", "values"});
-    PropertyAnswer s;
+    PropertyValue s;
     s.code = v["order"].integer();
     v["values"].array();
     if (!v["values"].all_numbers()) v["values"].fail("expected a list of numbers");
@@ -178,24 +196,33 @@ PropertyAnswer pair_value(const Node& v, std::size_t n) {
   if (j.is_object()) {
     v.object({"first", "second"});
     Node first = v["first"], second = v["second"];
-    if (first.is_matrix(n)) return PropertyAnswer{4, first.matrix(n), second.matrix(n), {}};
-    return PropertyAnswer{3, first.numbers(n, "one per compound"), second.numbers(n, "one per compound"), {}};
+    if (first.is_matrix(n)) return PropertyValue{4, first.matrix(n), second.matrix(n)};
+    return PropertyValue{3, first.numbers(n, "one per compound"), second.numbers(n, "one per compound")};
   }
   return value(v, n);
 }
 
-// A property answer with its mailbox form for the request code that asks for it.
-PropertyAnswer with_reply(PropertyAnswer s, std::int32_t code) {
-  s.reply = prepare_reply(code, code == kTwoPhaseProperty ? two_phase_reply(s) : shaped_reply(s));
-  return s;
+// The answer to a feed or single-phase property.
+Prepared shaped(const PropertyValue& s) {
+  return answer([&](Writer& w) { reply::write_shaped(w, s.code, span(s.values)); });
+}
+
+Prepared two_phase(const PropertyValue& s) {
+  return answer([&](Writer& w) { reply::write_two_phase(w, s.code, span(s.values), span(s.second)); });
 }
 
 // Numbers go as value kind 0, texts as value kind 1.
-Json constant(const Node& v, std::size_t n) {
+Prepared constant(const Node& v, std::size_t n) {
   const Json& j = v.json();
-  if (j.is_array() && j.size() == n && v.all_numbers()) return Json{{"value kind", 0}, {"values", j}};
-  if (j.is_array() && j.size() == n && std::all_of(j.begin(), j.end(), [](const Json& x) { return x.is_string(); }))
-    return Json{{"value kind", 1}, {"texts", j}};
+  if (j.is_array() && j.size() == n && v.all_numbers()) {
+    std::vector<double> numbers = j.get<std::vector<double>>();
+    return answer([&](Writer& w) { reply::write_constant(w, span(numbers)); });
+  }
+  if (j.is_array() && j.size() == n && std::all_of(j.begin(), j.end(), [](const Json& x) { return x.is_string(); })) {
+    std::vector<std::string_view> texts;
+    for (const Json& x : j) texts.push_back(x.get_ref<const std::string&>());
+    return answer([&](Writer& w) { reply::write_constant(w, 1, texts); });
+  }
   v.fail("expected a list of " + std::to_string(n) + " numbers or " + std::to_string(n) +
          " texts (one per compound), got " + v.describe());
 }
@@ -236,23 +263,26 @@ std::int32_t phase_index(const Node& phase, const Case& c) {
   return static_cast<std::int32_t>(k - c.phases.begin() + 1);
 }
 
-PhaseAnswer phase_answer(const Node& p, const Case& c) {
-  p.object({"phase", "value", "composition"});
-  PhaseAnswer a;
-  a.index = phase_index(p["phase"], c);
-  a.value = p["value"].number();
-  a.composition = p["composition"].numbers(n_of(c), "one per compound");
-  return a;
-}
-
-EquilibriumAnswer equilibrium(const Node& v, const Case& c) {
-  EquilibriumAnswer e;
-  v["phases"].each_item([&](const Node& p) { e.phases.push_back(phase_answer(p, c)); });
+// The phases' indices, values and compositions, the compositions column-major as they are sent.
+Prepared equilibrium(const Node& v, const Case& c) {
+  const std::size_t n = n_of(c);
+  std::vector<std::int32_t> indices;
+  std::vector<double> values, rows;  // rows: phase by phase
+  v["phases"].each_item([&](const Node& p) {
+    p.object({"phase", "value", "composition"});
+    indices.push_back(phase_index(p["phase"], c));
+    values.push_back(p["value"].number());
+    std::vector<double> composition = p["composition"].numbers(n, "one per compound");
+    rows.insert(rows.end(), composition.begin(), composition.end());
+  });
   std::vector<double> state = v["state"].numbers(2, "the two scalars of the equilibrium state");
-  e.state[0] = state[0];
-  e.state[1] = state[1];
-  e.reply = prepare_reply(kEquilibrium, equilibrium_reply(e));
-  return e;
+  const std::size_t k = indices.size();
+  std::vector<double> compositions(k * n);
+  for (std::size_t i = 0; i < k; ++i)
+    for (std::size_t j = 0; j < n; ++j) compositions[j * k + i] = rows[i * n + j];
+  return answer([&](Writer& w) {
+    reply::write_equilibrium(w, {k, indices.data(), values.data(), span(compositions)}, state[0], state[1]);
+  });
 }
 
 EquilibriumEntry equilibrium_entry(const Node& v, const Keys& allows, const Case& c) {
@@ -549,17 +579,14 @@ void read_feeds(const Node& v, const Keys&, Case& c) {
   v.each([&](const std::string& key, const Node& feed) {
     auto& properties = c.feeds[number_key(v, key, "feed number")];
     feed.each([&](const std::string& property, const Node& x) {
-      properties[property] = with_reply(value(x, n_of(c)), kFeedProperty);
+      properties[property] = shaped(value(x, n_of(c)));
     });
   });
   if (!c.feed_count) c.feed_count = static_cast<std::int32_t>(c.feeds.size());
 }
 
 void read_constants(const Node& v, const Keys&, Case& c) {
-  v.each([&](const std::string& name, const Node& x) {
-    c.constants[name] = constant(x, n_of(c));
-    c.constant_replies[name] = prepare_reply(kCompoundConstant, c.constants[name]);
-  });
+  v.each([&](const std::string& name, const Node& x) { c.constant_replies[name] = constant(x, n_of(c)); });
 }
 
 void read_t_dependent(const Node& v, const Keys&, Case& c) { c.t_dependent = curves(v, n_of(c)); }
@@ -569,7 +596,7 @@ void read_p_dependent(const Node& v, const Keys&, Case& c) { c.p_dependent = cur
 void read_single_phase(const Node& v, const Keys&, Case& c) {
   v.each([&](const std::string& property, const Node& phases) {
     phases.each([&](const std::string& phase, const Node& x) {
-      c.single_phase[property][phase] = with_reply(value(x, n_of(c)), kSinglePhaseProperty);
+      c.single_phase[property][phase] = shaped(value(x, n_of(c)));
     });
   });
 }
@@ -578,7 +605,7 @@ void read_two_phase(const Node& v, const Keys&, Case& c) {
   v.each([&](const std::string& property, const Node& first) {
     first.each([&](const std::string& phase1, const Node& second) {
       second.each([&](const std::string& phase2, const Node& x) {
-        c.two_phase[property][phase1][phase2] = with_reply(pair_value(x, n_of(c)), kTwoPhaseProperty);
+        c.two_phase[property][phase1][phase2] = two_phase(pair_value(x, n_of(c)));
       });
     });
   });
@@ -679,27 +706,6 @@ std::int32_t code_of(const Json& request) {
 
 const char* value_type_name(std::int32_t type) {
   return type >= kReal && type <= kText ? kTypeNames[type].phrase : "an unknown value type";
-}
-
-Json shaped_reply(const PropertyAnswer& value) { return Json{{"shape", value.code}, {"values", value.values}}; }
-
-Json two_phase_reply(const PropertyAnswer& value) {
-  Json out{{"order", value.code}, {"first", value.values}};
-  if (!value.second.empty()) out["second"] = value.second;
-  return out;
-}
-
-Json equilibrium_reply(const EquilibriumAnswer& answer) {
-  Json phases = Json::array(), values = Json::array(), compositions = Json::array();
-  for (const PhaseAnswer& p : answer.phases) {
-    phases.push_back(p.index);
-    values.push_back(p.value);
-    compositions.push_back(p.composition);
-  }
-  return Json{{"phases", phases},
-              {"values", values},
-              {"compositions", compositions},
-              {"state", Json::array({answer.state[0], answer.state[1]})}};
 }
 
 Case parse_case(const std::string& text, const std::string& file) {

@@ -23,36 +23,16 @@ struct CaseError : std::runtime_error {
 template <class T>
 using ByName = std::map<std::string, T, std::less<>>;
 
-// A property answer in reply form: shape code (or order code) and the reals as sent.
-struct PropertyAnswer {
-  std::int32_t code = 0;
-  std::vector<double> values;   // as sent, column-major
-  std::vector<double> second;   // two-phase orders 3 and 4
-  Prepared reply;               // the same in mailbox form
-};
-
 // A T- or P-dependent property: N values, constant or tabulated over increasing points.
 struct Curve {
   std::vector<double> at;                  // empty: the same values everywhere
   std::vector<std::vector<double>> values;  // one row of N per point (one row when at is empty)
 };
 
-struct PhaseAnswer {
-  std::int32_t index = 0;  // 1-based position in the phase-label list
-  double value = 0;
-  std::vector<double> composition;
-};
-
-struct EquilibriumAnswer {
-  std::vector<PhaseAnswer> phases;
-  double state[2] = {0, 0};
-  Prepared reply;  // the same in mailbox form
-};
-
 struct EquilibriumEntry {
   std::string names[2];
   std::optional<std::vector<double>> values;  // the two equilibrium specification values, when they must match
-  std::optional<EquilibriumAnswer> answer;
+  std::optional<Prepared> answer;  // in mailbox form
   ByName<double> properties;
 };
 
@@ -130,14 +110,14 @@ struct Case {
   std::int32_t n = 0;
   std::vector<std::string> compounds;  // empty when only the count was given
   std::vector<std::string> phases;
-  std::map<std::int32_t, ByName<PropertyAnswer>> feeds;
-  ByName<Json> constants;                // reply form of request 6
-  ByName<Prepared> constant_replies;     // the same in mailbox form
+  // The answers that the case gives whole, each in mailbox form from the moment it is loaded.
+  std::map<std::int32_t, ByName<Prepared>> feeds;
+  ByName<Prepared> constant_replies;
   ByName<Curve> t_dependent, p_dependent;
-  ByName<ByName<PropertyAnswer>> single_phase;  // property, phase
-  ByName<ByName<ByName<PropertyAnswer>>> two_phase;  // property, phase 1, phase 2
+  ByName<ByName<Prepared>> single_phase;  // property, phase
+  ByName<ByName<ByName<Prepared>>> two_phase;  // property, phase 1, phase 2
   ByName<std::string> units;
-  std::map<std::int32_t, EquilibriumAnswer> feed_equilibrium;
+  std::map<std::int32_t, Prepared> feed_equilibrium;
   std::vector<EquilibriumEntry> equilibrium;
   ByName<CaseParameter> parameters;
   std::vector<Injection> inject;
@@ -150,11 +130,6 @@ struct Case {
 Case parse_case(const std::string& text, const std::string& file);
 // Reads and parses a case file.
 Case load_case(const std::string& path);
-
-// The record form of a two-phase answer, a feed or single-phase value, an equilibrium.
-Json shaped_reply(const PropertyAnswer& value);
-Json two_phase_reply(const PropertyAnswer& value);
-Json equilibrium_reply(const EquilibriumAnswer& answer);
 
 // The request code named by a number or a request name; 0 when none.
 std::int32_t code_of(const Json& request);

@@ -1,7 +1,9 @@
-// Replies. A case holds them in the form of the traffic record, a JSON object per reply layout
-// ({"shape", "values"}, {"value type", "value"}, ...); they are turned into mailbox form once, when
-// the case is loaded, so that serving a request only copies bytes. The record reads each reply back
-// from the mailbox with the catalogue's readers, in the same form (record/reply.h).
+// Replies. Every reply that a case gives whole is put in mailbox form once, when the case is
+// loaded, so that serving a request only copies bytes: its answers straight from their values with
+// the catalogue's writers, and the replies that it gives raw (injections, strict mode's) from the
+// form of the traffic record, a JSON object per reply layout ({"shape", "values"}, {"value type",
+// "value"}, ...), with the record's writers. The record reads each reply back from the mailbox with
+// the catalogue's readers, in that form (record/reply.h).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@ struct Prepared {
   std::string error;
 };
 
+// A reply given in record form, in mailbox form.
 Prepared prepare_reply(std::int32_t code, const Json& reply);
 
 // A status-0 reply as the responder finds it, written with no allocation: prepared bytes, or a

@@ -5,16 +5,26 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "channel/catalogue.h"
 #include "host/case_file.h"
+#include "record/reply.h"
 #include "hostile_cases.h"
 
 namespace {
 
 using qm::host::Case;
 using qm::host::CaseError;
+using qm::host::Json;
 using qm::host::parse_case;
+
+// An answer as the case holds it, in mailbox form, read back as the record reads a reply.
+Json read_back(const qm::host::Prepared& answer, std::int32_t code, std::int32_t n) {
+  std::vector<unsigned char> box(4, 0);  // status 0
+  box.insert(box.end(), answer.payload.begin(), answer.payload.end());
+  return qm::record::decode_reply(qm::Mailbox{box.data(), box.size()}, code, n);
+}
 
 std::string documented_example() {
   std::ifstream in(QM_SOURCE_DIR "/docs/case-file.md");
@@ -37,11 +47,12 @@ TEST(CaseFile, TheDocumentedExampleParses) {
   EXPECT_EQ(*c.feed_count, 1);
   EXPECT_EQ(*c.product_count, 2);
   // A matrix given by rows is kept column-major, as it is sent.
-  const qm::host::PropertyAnswer& bip = c.feeds.at(1).at("binary interaction");
-  EXPECT_EQ(bip.code, 2);
-  EXPECT_EQ(bip.values, (std::vector<double>{0.0, -0.08, -0.08, 0.0}));
-  EXPECT_EQ(c.constants.at("casRegistryNumber")["value kind"], 1);
-  EXPECT_EQ(c.feed_equilibrium.at(1).phases.at(1).index, 2);  // "Liquid" is the second label
+  Json bip = read_back(c.feeds.at(1).at("binary interaction"), qm::kFeedProperty, c.n);
+  EXPECT_EQ(bip["shape"], 2);
+  EXPECT_EQ(bip["values"].get<std::vector<double>>(), (std::vector<double>{0.0, -0.08, -0.08, 0.0}));
+  EXPECT_EQ(read_back(c.constant_replies.at("casRegistryNumber"), qm::kCompoundConstant, c.n)["value kind"], 1);
+  // "Liquid" is the second label
+  EXPECT_EQ(read_back(c.feed_equilibrium.at(1), qm::kFeedEquilibrium, c.n)["phases"][1], 2);
   EXPECT_EQ(c.parameters.at("stages").type, qm::kInteger);
   EXPECT_EQ(c.inject.at(0).status, 7);
   EXPECT_FALSE(c.strict.has_value());
@@ -61,19 +72,73 @@ TEST(CaseFile, GoodDocumentsMeanWhatTheySay) {
   })", "c.json");
   EXPECT_EQ(c.compounds.size(), 0u);
   EXPECT_EQ(c.feed_count, std::optional<std::int32_t>(1)) << "without unit.feeds, the feeds given count";
-  EXPECT_EQ(c.feeds.at(-1).at("t").code, 0);
-  EXPECT_EQ(c.feeds.at(-1).at("z").code, 1);
-  EXPECT_EQ(c.feeds.at(-1).at("raw").code, -1);
-  EXPECT_EQ(c.two_phase.at("K").at("V").at("L").code, 3);
-  EXPECT_EQ(c.two_phase.at("K").at("V").at("V").code, 2);
+  EXPECT_EQ(read_back(c.feeds.at(-1).at("t"), qm::kFeedProperty, 2)["shape"], 0);
+  EXPECT_EQ(read_back(c.feeds.at(-1).at("z"), qm::kFeedProperty, 2)["shape"], 1);
+  EXPECT_EQ(read_back(c.feeds.at(-1).at("raw"), qm::kFeedProperty, 2)["shape"], -1);
+  EXPECT_EQ(read_back(c.two_phase.at("K").at("V").at("L"), qm::kTwoPhaseProperty, 2)["order"], 3);
+  EXPECT_EQ(read_back(c.two_phase.at("K").at("V").at("V"), qm::kTwoPhaseProperty, 2)["order"], 2);
   EXPECT_EQ(c.t_dependent.at("psat").at, (std::vector<double>{300, 400}));
-  EXPECT_EQ(c.feed_equilibrium.at(1).phases.at(0).index, 7);
+  EXPECT_EQ(read_back(c.feed_equilibrium.at(1), qm::kFeedEquilibrium, 2)["phases"][0], 7);
   EXPECT_EQ(c.parameters.at("b").type, qm::kBoolean);
   EXPECT_EQ(c.parameters.at("t").text, "x");
   EXPECT_EQ(c.parameters.at("raw").type, 9);
   EXPECT_EQ(c.inject.at(0).match.code, 18);
   EXPECT_EQ(c.inject.at(0).times, 2);
   EXPECT_EQ(c.mailbox, 8192u);
+}
+
+// Every form of answer is in mailbox form once the case is loaded: it reads back as its reply's
+// record form, and is the very bytes that the record form gives.
+TEST(CaseFile, AnswersAreLoadedInMailboxForm) {
+  Case c = parse_case(R"({
+    "compounds": 2, "phases": ["V", "L"],
+    "feeds": {"1": {"t": 300, "z": [0.25, 0.75], "k": [[1, 2], [3, 4]], "raw": {"shape": 1, "values": [5, 6]}}},
+    "constants": {"mw": [18, 46], "cas": ["7732-18-5", "64-17-5"]},
+    "single phase": {"cp": {"V": [1.5, 2.5]}},
+    "two phase": {"K": {"V": {"L": {"first": [1, 2], "second": [3, 4]},
+                              "V": {"first": [[1, 2], [3, 4]], "second": [[5, 6], [7, 8]]},
+                              "x": {"order": 1, "values": [9, 10]}, "y": 0.5}}},
+    "feed equilibrium": {"1": {"phases": [{"phase": "V", "value": 0.4, "composition": [0.1, 0.9]},
+                                          {"phase": 2, "value": 0.6, "composition": [0.2, 0.8]}],
+                               "state": [350, 1e5]}},
+    "equilibrium": [{"specifications": ["T", "P"], "phases": [], "state": [1, 2]}]
+  })", "a.json");
+  const auto& two = c.two_phase.at("K").at("V");
+  struct Row {
+    const char* what;
+    const qm::host::Prepared& answer;
+    std::int32_t code;
+    Json form;
+  } table[] = {
+      {"a number", c.feeds.at(1).at("t"), qm::kFeedProperty, {{"shape", 0}, {"values", {300}}}},
+      {"a list", c.feeds.at(1).at("z"), qm::kFeedProperty, {{"shape", 1}, {"values", {0.25, 0.75}}}},
+      {"a matrix by rows", c.feeds.at(1).at("k"), qm::kFeedProperty, {{"shape", 2}, {"values", {1, 3, 2, 4}}}},
+      {"a shape code", c.feeds.at(1).at("raw"), qm::kFeedProperty, {{"shape", 1}, {"values", {5, 6}}}},
+      {"constant numbers", c.constant_replies.at("mw"), qm::kCompoundConstant,
+       {{"value kind", 0}, {"values", {18, 46}}}},
+      {"constant texts", c.constant_replies.at("cas"), qm::kCompoundConstant,
+       {{"value kind", 1}, {"texts", {"7732-18-5", "64-17-5"}}}},
+      {"single phase", c.single_phase.at("cp").at("V"), qm::kSinglePhaseProperty,
+       {{"shape", 1}, {"values", {1.5, 2.5}}}},
+      {"two lists", two.at("L"), qm::kTwoPhaseProperty, {{"order", 3}, {"first", {1, 2}}, {"second", {3, 4}}}},
+      {"two matrices", two.at("V"), qm::kTwoPhaseProperty,
+       {{"order", 4}, {"first", {1, 3, 2, 4}}, {"second", {5, 7, 6, 8}}}},
+      {"an order code", two.at("x"), qm::kTwoPhaseProperty, {{"order", 1}, {"first", {9, 10}}}},
+      {"one block", two.at("y"), qm::kTwoPhaseProperty, {{"order", 0}, {"first", {0.5}}}},
+      {"feed equilibrium", c.feed_equilibrium.at(1), qm::kFeedEquilibrium,
+       {{"phases", {1, 2}},
+        {"values", {0.4, 0.6}},
+        {"compositions", {{0.1, 0.9}, {0.2, 0.8}}},
+        {"state", {350, 1e5}}}},
+      {"equilibrium without phases", *c.equilibrium.at(0).answer, qm::kEquilibrium,
+       {{"phases", Json::array()}, {"values", Json::array()}, {"compositions", Json::array()}, {"state", {1, 2}}}},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    EXPECT_TRUE(row.answer.error.empty());
+    EXPECT_EQ(read_back(row.answer, row.code, c.n), row.form);
+    EXPECT_EQ(row.answer.payload, qm::host::prepare_reply(row.code, row.form).payload);
+  }
 }
 
 // The script is found from the case file's folder, wherever qmhost is started.
