@@ -38,8 +38,14 @@ const Json& member(const Json& reply, const char* key) {
   return *it;
 }
 
+// An integer that the mailbox's 4 bytes hold as it is: a larger one is refused, never cut.
 std::int32_t integer(const Json& value, const char* key) {
   if (!value.is_number_integer()) throw ReplyFormError(std::string("\"") + key + "\" must be an integer");
+  bool fits = value.is_number_unsigned()
+                  ? value.get<std::uint64_t>() <= std::uint64_t{INT32_MAX}
+                  : value.get<std::int64_t>() >= INT32_MIN && value.get<std::int64_t>() <= INT32_MAX;
+  if (!fits)
+    throw ReplyFormError(std::string("\"") + key + "\" must be an integer from -2147483648 to 2147483647");
   return value.get<std::int32_t>();
 }
 

@@ -47,6 +47,8 @@ TEST(ReplyWriter, EveryLayoutReadsBackThroughTheCatalogue) {
       {12, {{"name", "Flash drum V-100"}}},
       {13, {{"count", 2}}},
       {14, {{"count", 1}}},
+      {13, {{"count", 2147483647}}},  // the ends of the 4 bytes' range
+      {14, {{"count", -2147483648}}},
       {15, {{"phases", {1, 2}}, {"values", {0.3, 0.7}}, {"compositions", {{0.62, 0.38}, {0.3, 0.7}}},
             {"state", {350.0, 101325.0}}}},
       {16, {{"phases", Json::array()}, {"values", Json::array()}, {"compositions", Json::array()},
@@ -110,6 +112,12 @@ TEST(ReplyWriter, RefusesFormsThatDoNotSuitTheCode) {
       {15, {{"phases", {1}}, {"values", {1.0}}, {"compositions", {{1.0}}}, {"state", {1.0}}},
        "\"state\" must be a list of two numbers"},
       {19, Json::object(), "unknown request code 19"},
+      // An integer that 4 bytes cannot hold is refused, not cut to one that they can.
+      {13, {{"count", 4294967297}}, "\"count\" must be an integer from -2147483648 to 2147483647"},
+      {13, {{"count", -2147483649}}, "\"count\" must be an integer from -2147483648 to 2147483647"},
+      {13, {{"count", 18446744073709551615u}}, "\"count\" must be an integer from -2147483648 to 2147483647"},
+      {15, {{"phases", {2147483648}}, {"values", {1.0}}, {"compositions", {{1.0}}}, {"state", {1.0, 2.0}}},
+       "\"phases\" must be an integer from -2147483648 to 2147483647"},
   };
   for (const Bad& bad : table) {
     std::vector<unsigned char> bytes(64, 0xEE);
