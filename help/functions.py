@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the script authors' reference from its source, help/functions.txt, and the table of
-functions, functions.table:
+"""Writes the script authors' reference from its source, help/functions.txt, the table of
+functions, functions.table, and the table of messages, messages.table:
 
     functions.py markdown OUT.md      docs/functions.md (committed; a test compares it)
     functions.py pages DIR            one Scilab help page (DocBook XML) per function in DIR
@@ -28,6 +28,10 @@ argument kinds (integer, real, text, composition, fraction, fraction 1, fraction
 the argument readers' messages follow from the kind and the position), the most results it gives,
 and whether it sends a request (the messages shared by the functions that talk to the host); every
 function of the table has one entry here, and every entry one @arg per argument of the table.
+
+The table of messages (messages.table, read through cmake/messages.cmake) gives the text, cause and
+fix of every message that is not a function's own: the argument readers' by kind, the channel's,
+the host calls', in the words and with the placeholders that the gateways format them with.
 
 In the Markdown parts, a line @kinds stands for the table of argument kinds, and a line
 @include PATH for the lines of that file of the source tree (an example, shown as it is).
@@ -370,7 +374,8 @@ def table_xml(head, rows, names, code_first):
 
 def page(f, names):
     x = ['<?xml version="1.0" encoding="UTF-8"?>',
-         "<!-- Written by help/functions.py from help/functions.txt and functions.table: edit those. -->",
+         "<!-- Written by help/functions.py from help/functions.txt, functions.table and messages.table: edit "
+         "those. -->",
          '<refentry xmlns="http://docbook.org/ns/docbook" xmlns:xlink="http://www.w3.org/1999/xlink" '
          'xmlns:svg="http://www.w3.org/2000/svg" xmlns:mml="http://www.w3.org/1998/Math/MathML" '
          'xmlns:db="http://docbook.org/ns/docbook" xmlns:scilab="http://www.scilab.org" '
