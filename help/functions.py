@@ -16,6 +16,8 @@ The source is Markdown with function entries between the Markdown parts:
     @arg NAME: TEXT           an argument, one per argument in order; its kind comes from the table
     @result NAME: TYPE: TEXT  a result, with its Scilab type and shape
     @message `TEXT`: CAUSE    a message of this function's own
+    @message KEY [POS]: CAUSE the message KEY of the table of messages, for the argument at POS where
+                              it names one, with this function's own cause
     @fix TEXT                 what the script author does about the message just above
     @text TEXT                a paragraph (may run over lines that start with two spaces)
     @example                  the lines up to the next line starting with @ are the example
@@ -91,6 +93,17 @@ def message(key, case=None):
         if k == key and (case is None or case in cases):
             return expand(text), cause, fix
     sys.exit(f"messages.table has no message {key}" + (f" for {case!r}" if case else ""))
+
+
+def table_message(said, fail):
+    """The text of the message named by KEY [POS] (a list of its words) in the table of messages."""
+    texts = {key: text for key, _, text, _, _ in MESSAGES}
+    if not 1 <= len(said) <= 2 or said[0] not in texts or len(said) == 2 and not said[1].isdigit():
+        fail(f"{' '.join(said)!r} is not a key of the table of messages (messages.table) and a position")
+    text = expand(texts[said[0]], *said[1:])
+    if "{" in text:
+        fail(f"the message {said[0]} needs the position of the argument it names")
+    return text
 
 
 def reader_messages(kind, pos, name, count="N"):
@@ -233,9 +246,13 @@ def parse(path, table):
                 fail("@result needs NAME: TYPE: TEXT")
             current.results.append(tuple(fields))
         elif key == "@message":
-            text, sep, cause = rest[1:].partition("`: ")
-            if not sep or not rest.startswith("`"):
-                fail("@message needs `TEXT`: CAUSE")
+            if rest.startswith("`"):
+                text, sep, cause = rest[1:].partition("`: ")
+            else:
+                said, sep, cause = rest.partition(": ")
+                text = table_message(said.split(), fail)
+            if not sep:
+                fail("@message needs `TEXT`: CAUSE or KEY [POS]: CAUSE")
             current.messages.append((text, cause.strip(), ""))
         elif key == "@fix":
             if not current.messages or current.messages[-1][2]:
