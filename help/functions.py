@@ -106,11 +106,15 @@ def table_message(said, fail):
     return text
 
 
-def reader_messages(kind, pos, name, count="N"):
+def reader_rows(kind):
+    """(key, text, cause, fix) of each message of the argument reader of this kind, in the table's order."""
+    return [(key, text, cause, fix) for key, cases, text, cause, fix in MESSAGES if kind in cases]
+
+
+def reader_messages(kind, pos, name):
     """The messages of the argument reader that takes an argument of this kind at this position, each
-    with its cause and its fix, in the table's order."""
-    return [tuple(expand(t, pos, count, name) for t in (text, cause, fix))
-            for _, cases, text, cause, fix in MESSAGES if kind in cases]
+    with its cause and its fix."""
+    return [tuple(expand(t, pos, "N", name) for t in row[1:]) for row in reader_rows(kind)]
 
 
 # The channel's messages come before anything else is looked at; the Scilab 6 gateway gives them
@@ -456,17 +460,18 @@ def examples(functions):
 # What the refusals script gives an argument of each kind that comes before the refused one: a value
 # it accepts (two compounds). An argument after it is never read.
 ACCEPTED = {"integer": "1", "real": "1", "text": '"a"', "composition": "[0.5 0.5]", "labels": '"a"', None: "1"}
-# The values refused, each with a word of the message that the reference gives for it, by kind: a
-# boolean (the wrong type), the empty matrix (the wrong size; the phase labels accept it), a complex
-# number, a NaN (no integer) and two strings for one; between them every argument reader's message.
+# The values refused, each with the key (messages.table) of the message that the reference gives for
+# it, by kind: a boolean (the wrong type), the empty matrix (the wrong size; the phase labels accept
+# it), a complex number, a NaN (no integer) and two strings for one; between them every argument
+# reader's message.
 REFUSED = [
-    ("%t", {"integer": "wrong type", "real": "data type", "text": "wrong type", "composition": "data type",
-            "labels": "wrong type"}),
-    ("[]", {"integer": "scalar", "real": "scalar", "text": "wrong type", "composition": "of values",
-            "fraction": "length", "fraction 1": "length", "fraction 2": "length"}),
-    ("%i", {"integer": "complex", "real": "complex", "composition": "complex"}),
-    ("%nan", {"integer": "integer value"}),
-    ('["a" "b"]', {"text": "expected string"}),
+    ("%t", {"integer": "wrong_type_integer", "real": "data_type", "text": "wrong_type_string",
+            "composition": "data_type", "labels": "wrong_type_string_vector"}),
+    ("[]", {"integer": "scalar", "real": "scalar", "text": "wrong_type_string", "composition": "length_values",
+            "fraction": "length_fraction", "fraction 1": "length_fraction_1", "fraction 2": "length_fraction_2"}),
+    ("%i", {"integer": "complex_integer", "real": "complex_real", "composition": "complex_real"}),
+    ("%nan", {"integer": "integer_value"}),
+    ('["a" "b"]', {"text": "expected_string"}),
 ]
 
 
@@ -505,11 +510,13 @@ def refusals(functions):
     out.append('qmInit(2, ["Vapour"; "Liquid"]);')
     for f in sorted(functions, key=lambda f: not f.talks):
         for pos, (name, kind, _) in enumerate(f.args, 1):
-            for value, words in REFUSED:
-                word = words.get(kind, words.get(KIND_OF.get(kind, kind)))
-                if word is None:
+            for value, keys in REFUSED:
+                key = keys.get(kind, keys.get(KIND_OF.get(kind, kind)))
+                if key is None:
                     continue
-                said = next(m for m, _, _ in reader_messages(kind, pos, name, 2) if word in m)
+                said = next((expand(text, pos, 2) for k, text, _, _ in reader_rows(kind) if k == key), None)
+                if said is None:
+                    sys.exit(f"messages.table: {key} is not a message of the reader of kind {kind!r}")
                 calls += 1
                 out += refusal(f"{f.name}({', '.join(accepted(f, pos - 1) + [value] + ['1'] * (len(f.args) - pos))})",
                                said.replace("NAME", f.name))
