@@ -10,17 +10,17 @@ messages.table.
 Usage: messages_test.py SOURCE_DIR
 """
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
+
+from scratch_tree import cmake, main, make, refused
 
 HEAD = "# key | cases | text | cause | fix\n"
 
 # Texts that CMake's lists would break (';', square brackets, a backslash), a '%' and quotes.
 SOUND = HEAD + """\
 plain        | -           | Internal error: 100% [x; y] "quoted" \\ back | the cause; with [brackets] | the fix
-scalar       | integer     | {function}: expected a scalar for input argument {position} | not 1x1 | {argument} is one number
+scalar       | integer     | {function}: a scalar for argument {position} | not 1x1 | {argument} is one number
 scalar       | real, text  | ^ | ^ | pick one element of {argument}
 length       | fraction    | {function}: expected {count} element{s} of 100% | too short | give N
 bare_format  | -           | expected an integer value for input argument {position} | - | -
@@ -29,7 +29,7 @@ bare_format  | -           | expected an integer value for input argument {posit
 WRITTEN = [
     'inline constexpr char kPlain[] = "Internal error: 100% [x; y] \\"quoted\\" \\\\ back";',
     "// printf format; arguments: function, position",
-    'inline constexpr char kScalar[] = "%s: expected a scalar for input argument %d\\n";',
+    'inline constexpr char kScalar[] = "%s: a scalar for argument %d\\n";',
     "// printf format; arguments: function, count, s",
     'inline constexpr char kLength[] = "%s: expected %d element%c of 100%%\\n";',
     "// printf format; arguments: position",
@@ -38,24 +38,29 @@ WRITTEN = [
 
 PRINTED = [
     'plain|-|Internal error: 100% [x; y] "quoted" \\ back|the cause; with [brackets]|the fix',
-    "scalar|integer|{function}: expected a scalar for input argument {position}|not 1x1|{argument} is one number",
-    "scalar|real, text|{function}: expected a scalar for input argument {position}|not 1x1|pick one element of {argument}",
+    "scalar|integer|{function}: a scalar for argument {position}|not 1x1|{argument} is one number",
+    "scalar|real, text|{function}: a scalar for argument {position}|not 1x1|pick one element of {argument}",
     "length|fraction|{function}: expected {count} element{s} of 100%|too short|give N",
     "bare_format|-|expected an integer value for input argument {position}|-|-",
 ]
 
-# Tables that must be refused, with a part of the reason.
+# Tables that must be refused, with the start of the reason.
 ROW = "a | - | text | - | -\n"
 REFUSED = [
-    ("a column missing", HEAD + "a | - | text | -\n", "5 columns expected"),
-    ("a key that is no name", HEAD + "A-1 | - | text | - | -\n", "'A-1' is not a key"),
-    ("a key listed twice", HEAD + ROW + "b | - | other | - | -\n" + ROW, "a is listed twice"),
-    ("an unknown placeholder", HEAD + "a | - | {function}: {name} | - | -\n", "a: unknown placeholder {name}"),
-    ("placeholders out of order", HEAD + "a | - | {position} of {function} | - | -\n", "a: {function} repeated or out of order"),
-    ("a placeholder repeated", HEAD + "a | - | {count} and {count} | - | -\n", "a: {count} repeated or out of order"),
-    ("a \"^\" text of another key", HEAD + ROW + "b | real | ^ | c | f\n", "b: a row whose text is \"^\" follows a row of its key"),
-    ("a \"^\" cause with no row above", HEAD + "a | - | text | ^ | f\n", "a: the first row has no row above for its cause"),
-    ("a cause without a fix", HEAD + "a | - | text | cause | -\n", "a: a cause without a fix"),
+    ("a column missing", HEAD + "a | - | text | -\n", "messages.table: 5 columns expected"),
+    ("a key that is no name", HEAD + "A-1 | - | text | - | -\n", "messages.table: 'A-1' is not a key"),
+    ("a key listed twice", HEAD + ROW + "b | - | other | - | -\n" + ROW, "messages.table: a is listed twice"),
+    ("an unknown placeholder", HEAD + "a | - | {function}: {name} | - | -\n",
+     "messages.table: a: unknown placeholder {name}"),
+    ("placeholders out of order", HEAD + "a | - | {position} of {function} | - | -\n",
+     "messages.table: a: {function} repeated or out of order (the order is {function}, {position}, {count}, {s})"),
+    ("a placeholder repeated", HEAD + "a | - | {count} and {count} | - | -\n",
+     "messages.table: a: {count} repeated or out of order"),
+    ("a \"^\" text of another key", HEAD + ROW + "b | real | ^ | c | f\n",
+     "messages.table: b: a row whose text is \"^\" follows a row of its key"),
+    ("a \"^\" cause with no row above", HEAD + "a | - | text | ^ | f\n",
+     "messages.table: a: the first row has no row above for its cause"),
+    ("a cause without a fix", HEAD + "a | - | text | cause | -\n", "messages.table: a: a cause without a fix"),
 ]
 
 WRITE = """include(${CMAKE_CURRENT_LIST_DIR}/cmake/messages.cmake)
@@ -63,22 +68,13 @@ qm_write_message_files()
 """
 
 
-def scratch(source, tmp, table):
-    os.makedirs(os.path.join(tmp, "cmake"))
-    shutil.copy(os.path.join(source, "cmake", "messages.cmake"), os.path.join(tmp, "cmake"))
-    with open(os.path.join(tmp, "messages.table"), "w") as f:
-        f.write(table)
-
-
-def cmake(tmp, script):
-    return subprocess.run(["cmake", "-DCMAKE_BINARY_DIR=" + tmp, "-P", script], cwd=tmp, capture_output=True,
-                          text=True, timeout=60)
+COPIES = ["cmake/messages.cmake"]
 
 
 def sound_table(source):
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
-        scratch(source, tmp, SOUND)
+        make(source, tmp, COPIES, "messages.table", SOUND)
         with open(os.path.join(tmp, "write.cmake"), "w") as f:
             f.write(WRITE)
         run = cmake(tmp, "write.cmake")
@@ -100,29 +96,7 @@ def sound_table(source):
     return failures
 
 
-def refused(source):
-    failures = []
-    for what, table, reason in REFUSED:
-        with tempfile.TemporaryDirectory() as tmp:
-            scratch(source, tmp, table)
-            run = cmake(tmp, "cmake/messages.cmake")
-            if run.returncode == 0 or "messages.table: " + reason not in " ".join(run.stderr.split()):
-                failures.append(f"{what}: exit {run.returncode}, expected a refusal naming {reason!r}:\n{run.stderr}")
-    return failures
-
-
-def main(argv):
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    failures = sound_table(argv[1]) + refused(argv[1])
-    for failure in failures:
-        print(f"FAIL: {failure}")
-    if failures:
-        return 1
-    print(f"ok: a sound table written and printed, {len(REFUSED)} faulty tables refused")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main(sys.argv, __doc__, lambda source: sound_table(source) + refused(
+        source, COPIES, "messages.table", "cmake/messages.cmake", REFUSED),
+        f"ok: a sound table written and printed, {len(REFUSED)} faulty tables refused"))
