@@ -13,7 +13,8 @@ import os
 import sys
 import tempfile
 
-from scratch_tree import cmake, main, make, refused
+sys.dont_write_bytecode = True  # nothing left in the source tree
+from scratch_tree import cmake, main, refused, write  # noqa: E402
 
 HEAD = "# key | cases | text | cause | fix\n"
 
@@ -74,10 +75,7 @@ COPIES = ["cmake/messages.cmake"]
 def sound_table(source):
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
-        make(source, tmp, COPIES, "messages.table", SOUND)
-        with open(os.path.join(tmp, "write.cmake"), "w") as f:
-            f.write(WRITE)
-        run = cmake(tmp, "write.cmake")
+        run = write(source, tmp, COPIES, "messages.table", SOUND, WRITE)
         if run.returncode != 0:
             return [f"the sound table was refused: {run.stderr}"]
         header = os.path.join(tmp, "function-table", "messages.h")

@@ -21,6 +21,14 @@ def cmake(tmp, script):
     return subprocess.run(["cmake", "-P", script], cwd=tmp, capture_output=True, text=True, timeout=60)
 
 
+def write(source, tmp, copies, table_name, table, script):
+    """Makes the scratch tree and runs there the CMake script whose text is SCRIPT (as write.cmake)."""
+    make(source, tmp, copies, table_name, table)
+    with open(os.path.join(tmp, "write.cmake"), "w") as f:
+        f.write(script)
+    return cmake(tmp, "write.cmake")
+
+
 def refused(source, copies, table_name, script, cases):
     """The failures among CASES, (what, table, reason) each: a table that SCRIPT reads without
     refusing it, or refuses without naming the reason (in its message, however CMake wraps it)."""

@@ -13,7 +13,8 @@ import re
 import sys
 import tempfile
 
-from scratch_tree import cmake, main, make, refused
+sys.dont_write_bytecode = True  # nothing left in the source tree
+from scratch_tree import cmake, main, refused, write  # noqa: E402
 
 HEAD = "# function | in | out | kinds | request | scilab5\n"
 
@@ -85,10 +86,7 @@ def loader_names(path):
 def sound_table(source):
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
-        make(source, tmp, COPIES, "functions.table", SOUND)
-        with open(os.path.join(tmp, "write.cmake"), "w") as f:
-            f.write(WRITE)
-        run = cmake(tmp, "write.cmake")
+        run = write(source, tmp, COPIES, "functions.table", SOUND, WRITE)
         if run.returncode != 0:
             return [f"the sound table was refused: {run.stderr}"]
         written = os.path.join(tmp, "function-table")
