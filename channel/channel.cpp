@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "channel/catalogue.h"
+#include "messages.h"
 
 namespace qm {
 
@@ -24,23 +25,23 @@ bool read_id_file(const char* path, std::string& name) {
 void set_up(Channel& ch, const char* id_path) {
   std::string name;
   if (!read_id_file(id_path, name)) {
-    ch.init_error = "Internal error: Failed to open ID file";
+    ch.init_error = messages::kNoIdFile;
     return;
   }
   ch.mapping = os::open_mapping(name);
   if (!ch.mapping) {
-    ch.init_error = "Internal error: failed to open shared memory object to communicate with unit operation";
+    ch.init_error = messages::kNoMailbox;
     return;
   }
   ch.view = os::map_view(ch.mapping);
   if (!ch.view) {
-    ch.init_error = "Internal error: failed to map shared memory object to communicate with unit operation";
+    ch.init_error = messages::kNoView;
     return;
   }
   ch.request = os::open_event(name + "_in");
   ch.reply = os::open_event(name + "_out");
   if (!ch.request || !ch.reply)
-    ch.init_error = "Internal error: failed to create events for communication with unit operation";
+    ch.init_error = messages::kNoEvents;
 }
 
 void shut_down(Channel& ch) {
@@ -57,7 +58,7 @@ namespace {
 // with the cancel message in call_error.
 bool await_reply(Channel& ch, const Waiting& waiting) {
   while (os::wait_event(ch.reply, waiting.timeout_ms) == os::Wait::timed_out) {
-    if (!waiting.retry("Cape-Open interface is not responding.", "Quillmere:")) {
+    if (!waiting.retry(messages::kNotResponding, messages::kPromptCaption)) {
       ch.call_error = kCancelMessage;
       return false;
     }

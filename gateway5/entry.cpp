@@ -1,10 +1,11 @@
 #include "gateway5/entry.h"
 
+#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "gateway5/scilab5.h"
 #include "gateway5/state.h"
+#include "messages.h"
 
 namespace qm::gateway5 {
 
@@ -76,7 +77,9 @@ bool Entry::convert() {
   for (int i = 0; i < integer_count_; ++i) {
     double value = *stk(integers_[i]->lr);
     if (!(value > -2147483649.0 && value < 2147483648.0)) {
-      raise("expected an integer value for input argument " + std::to_string(integers_[i]->argument));
+      char text[sizeof messages::kScilab5IntegerValue + 16];
+      std::snprintf(text, sizeof text, messages::kScilab5IntegerValue, integers_[i]->argument);
+      raise(text);
       return ok_ = false;
     }
   }

@@ -6,12 +6,12 @@
 
 #include "channel/channel.h"
 #include "gateway5/state.h"
+#include "messages.h"
 
 namespace qm::gateway5 {
 
 namespace {
 
-constexpr const char* kInvalidReply = "Internal error: invalid reply from unit operation";
 constexpr std::size_t kLongestTextValue = 512;
 
 Mailbox mailbox() { return channel().mailbox(); }
@@ -21,7 +21,7 @@ std::int32_t compounds() { return state().compounds; }
 // qmInit (the script-side function) or the entry qmSetNumComps itself: the message names both.
 bool compounds_known(bool per_compound) {
   if (!per_compound || compounds() != 0) return true;
-  raise("the number of compounds is not set; call qmInit or qmSetNumComps first");
+  raise(messages::kScilab5CompoundsUnset);
   return false;
 }
 
@@ -50,7 +50,7 @@ bool counted(RealSpan values, const char* message) {
 // Runs the transaction for a request that the catalogue has written, or refused as too large.
 bool exchange(bool written) {
   if (!written) {
-    raise("Internal error: request too large for shared memory");
+    raise(messages::kScilab5TooLarge);
     return false;
   }
   state().strings.clear();  // they belong to the reply before this request
@@ -66,7 +66,7 @@ bool decoded(Parse parse, const char* unknown_code_message) {
     case Parse::unknown_code: raise(unknown_code_message); return false;
     case Parse::malformed: break;
   }
-  raise(kInvalidReply);
+  raise(messages::kScilab5InvalidReply);
   return false;
 }
 
@@ -97,12 +97,12 @@ void hand_reals(const Reals& values, MatrixOut out) {
 
 void hand_equilibrium(EquilibriumOut out) {
   Equilibrium reply;
-  if (!decoded(reply::equilibrium(mailbox(), compounds(), reply), kInvalidReply)) return;
+  if (!decoded(reply::equilibrium(mailbox(), compounds(), reply), messages::kScilab5InvalidReply)) return;
   State& s = state();
   if (reply.phases > s.phase_capacity) {
     auto* grown = new (std::nothrow) std::int32_t[reply.phases];
     if (!grown) {
-      raise("Internal error: out of memory");
+      raise(messages::kScilab5OutOfMemory);
       return;
     }
     delete[] s.phases;
@@ -126,7 +126,7 @@ void set_num_comps(int count) { state().compounds = count; }
 void next_string(TextOut out) {
   TextCopy& strings = state().strings;
   if (strings.left() <= 0) {
-    raise("Internal error: no string to return");
+    raise(messages::kScilab5NoString);
     return;
   }
   std::string_view text = strings.next();
@@ -138,13 +138,13 @@ void feed_property(int feed, const char* property, MatrixOut out) {
   if (!usable(kFeedProperty) || !exchange(request::feed_property(mailbox(), feed, property))) return;
   Shaped reply;
   // Only the reply tells whether the property has a value per compound.
-  if (decoded(reply::shaped(mailbox(), compounds(), reply), kInvalidReply) &&
+  if (decoded(reply::shaped(mailbox(), compounds(), reply), messages::kScilab5InvalidReply) &&
       compounds_known(per_compound(reply.block)))
     hand_block(reply.block, reply.values, false, out);
 }
 
 void set_product(int product, double value, RealSpan composition, Specification first, Specification second) {
-  if (!usable(kSetProduct) || !counted(composition, "invalid number of values for mole fraction")) return;
+  if (!usable(kSetProduct) || !counted(composition, messages::kScilab5CountFraction)) return;
   exchange(request::set_product(mailbox(), product, value, composition, first, second));
 }
 
@@ -160,7 +160,7 @@ void get_parameter(const char* name, int* type, int* integer, double* real, Text
   *text.length = 0;
   if (!usable(kGetParameter) || !exchange(request::get_parameter(mailbox(), name))) return;
   Parameter reply;
-  if (!decoded(reply::parameter(mailbox(), reply), "Internal error: unexpected return data type")) return;
+  if (!decoded(reply::parameter(mailbox(), reply), messages::kScilab5UnexpectedType)) return;
   *type = reply.type;
   switch (reply.type) {
     case kReal: *real = reply.real; break;
@@ -176,7 +176,7 @@ void set_parameter(const char* name, int type, int integer, double real, const c
   if (type == kText) {
     value.text = text;
     if (value.text.size() > kLongestTextValue) {
-      raise("Value too large to transfer (max 512 characters)");
+      raise(messages::kScilab5ValueTooLarge);
       return;
     }
   }
@@ -190,14 +190,14 @@ void compound_constant(const char* name, int* kind, int* row_length, const void*
   *strings = 0;
   if (!usable(kCompoundConstant) || !exchange(request::compound_constant(mailbox(), name))) return;
   Constant reply;
-  if (!decoded(reply::constant(mailbox(), compounds(), reply), kInvalidReply)) return;
+  if (!decoded(reply::constant(mailbox(), compounds(), reply), messages::kScilab5InvalidReply)) return;
   *kind = reply.kind;
   if (reply.kind == 0) {
     *row_length = compounds();
     *numbers = reply.numbers.bytes;
   } else {
     if (!state().strings.take(mailbox(), reply.texts)) {
-      raise("Internal error: out of memory");
+      raise(messages::kScilab5OutOfMemory);
       return;
     }
     *strings = compounds();
@@ -208,21 +208,21 @@ void t_dependent_property(const char* property, double temperature, MatrixOut ou
   if (!usable(kTDependentProperty) || !exchange(request::t_dependent_property(mailbox(), property, temperature)))
     return;
   Reals reply;
-  if (decoded(reply::reals(mailbox(), compounds(), reply), kInvalidReply)) hand_reals(reply, out);
+  if (decoded(reply::reals(mailbox(), compounds(), reply), messages::kScilab5InvalidReply)) hand_reals(reply, out);
 }
 
 void p_dependent_property(const char* property, double pressure, MatrixOut out) {
   if (!usable(kPDependentProperty) || !exchange(request::p_dependent_property(mailbox(), property, pressure))) return;
   Reals reply;
-  if (decoded(reply::reals(mailbox(), compounds(), reply), kInvalidReply)) hand_reals(reply, out);
+  if (decoded(reply::reals(mailbox(), compounds(), reply), messages::kScilab5InvalidReply)) hand_reals(reply, out);
 }
 
 void single_phase_property(const char* property, const char* phase, double a, double b, RealSpan composition,
                            MatrixOut out) {
-  if (!usable(kSinglePhaseProperty) || !counted(composition, "invalid number of values for mole fraction")) return;
+  if (!usable(kSinglePhaseProperty) || !counted(composition, messages::kScilab5CountFraction)) return;
   if (!exchange(request::single_phase_property(mailbox(), property, phase, a, b, composition))) return;
   Shaped reply;
-  if (decoded(reply::shaped(mailbox(), compounds(), reply), kInvalidReply))
+  if (decoded(reply::shaped(mailbox(), compounds(), reply), messages::kScilab5InvalidReply))
     hand_block(reply.block, reply.values, true, out);
 }
 
@@ -231,13 +231,13 @@ void two_phase_property(const char* property, const char* phase1, const char* ph
   *second.rows = -1;
   *second.cols = -1;
   *second.data = nullptr;
-  if (!usable(kTwoPhaseProperty) || !counted(composition1, "invalid number of values for mole fraction 1") ||
-      !counted(composition2, "invalid number of values for mole fraction 2"))
+  if (!usable(kTwoPhaseProperty) || !counted(composition1, messages::kScilab5CountFraction1) ||
+      !counted(composition2, messages::kScilab5CountFraction2))
     return;
   if (!exchange(request::two_phase_property(mailbox(), property, phase1, phase2, a, b, composition1, composition2)))
     return;
   TwoPhase reply;
-  if (!decoded(reply::two_phase(mailbox(), compounds(), reply), "internal error; invalid order")) return;
+  if (!decoded(reply::two_phase(mailbox(), compounds(), reply), messages::kScilab5InvalidOrder)) return;
   hand_block(reply.block, reply.first, true, first);
   if (reply.blocks == 2) hand_block(reply.block, reply.second, true, second);
 }
@@ -245,25 +245,25 @@ void two_phase_property(const char* property, const char* phase1, const char* ph
 void unit_of_measure(const char* property, TextOut out) {
   if (!usable(kUnitOfMeasure) || !exchange(request::unit_of_measure(mailbox(), property))) return;
   std::string_view reply;
-  if (decoded(reply::text(mailbox(), reply), kInvalidReply)) hand_text(reply, out);
+  if (decoded(reply::text(mailbox(), reply), messages::kScilab5InvalidReply)) hand_text(reply, out);
 }
 
 void unit_operation_name(TextOut out) {
   if (!usable(kUnitOperationName) || !exchange(request::unit_operation_name(mailbox()))) return;
   std::string_view reply;
-  if (decoded(reply::text(mailbox(), reply), kInvalidReply)) hand_text(reply, out);
+  if (decoded(reply::text(mailbox(), reply), messages::kScilab5InvalidReply)) hand_text(reply, out);
 }
 
 void number_of_feeds(int* count) {
   if (!usable(kNumberOfFeeds) || !exchange(request::number_of_feeds(mailbox()))) return;
   std::int32_t reply = 0;
-  if (decoded(reply::count(mailbox(), reply), kInvalidReply)) *count = reply;
+  if (decoded(reply::count(mailbox(), reply), messages::kScilab5InvalidReply)) *count = reply;
 }
 
 void number_of_products(int* count) {
   if (!usable(kNumberOfProducts) || !exchange(request::number_of_products(mailbox()))) return;
   std::int32_t reply = 0;
-  if (decoded(reply::count(mailbox(), reply), kInvalidReply)) *count = reply;
+  if (decoded(reply::count(mailbox(), reply), messages::kScilab5InvalidReply)) *count = reply;
 }
 
 void feed_equilibrium(int feed, EquilibriumOut out) {
@@ -271,16 +271,16 @@ void feed_equilibrium(int feed, EquilibriumOut out) {
 }
 
 void equilibrium(RealSpan composition, Specification first, Specification second, EquilibriumOut out) {
-  if (!usable(kEquilibrium) || !counted(composition, "invalid number of values for mole fractions")) return;
+  if (!usable(kEquilibrium) || !counted(composition, messages::kScilab5CountFractions)) return;
   if (exchange(request::equilibrium(mailbox(), composition, first, second))) hand_equilibrium(out);
 }
 
 void equilibrium_property(const char* property, RealSpan composition, Specification first, Specification second,
                           double* value) {
-  if (!usable(kEquilibriumProperty) || !counted(composition, "invalid number of values for mole fractions")) return;
+  if (!usable(kEquilibriumProperty) || !counted(composition, messages::kScilab5CountFractions)) return;
   if (!exchange(request::equilibrium_property(mailbox(), property, composition, first, second))) return;
   double reply = 0;
-  if (decoded(reply::real(mailbox(), reply), kInvalidReply)) *value = reply;
+  if (decoded(reply::real(mailbox(), reply), messages::kScilab5InvalidReply)) *value = reply;
 }
 
 #if QM_SCILAB5_ENTRIES >= 20  // qmLogMessage

@@ -7,6 +7,7 @@
 #include "gateway5/operations.h"
 #include "gateway5/scilab5.h"
 #include "gateway5/state.h"
+#include "messages.h"
 
 namespace qm::gateway5 {
 
@@ -187,7 +188,7 @@ int get_two_phase_property() {
   if (Entry::raised()) return 0;
   // A second result asked of a one-block reply would be made from nothing.
   if (com_.lhs == 2 && *second.rows.i32() < 0) {
-    raise("Internal error: reply has one result only");
+    raise(messages::kScilab5OneResultOnly);
     return 0;
   }
   e.give({first.result(), second.result()});
@@ -295,25 +296,33 @@ int (*const kTable[])() = {
 #undef QM_SCILAB5_ENTRY
 };
 
+// cerro reads its text as a printf format: a text handed to it without raise's doubling of '%'
+// must have none.
+constexpr bool plain(const char* text) {
+  for (; *text; ++text)
+    if (*text == '%') return false;
+  return true;
+}
+static_assert(plain(messages::kScilab5OutOfMemory) && plain(messages::kScilab5UnexpectedFailure));
+
 }  // namespace
 
 }  // namespace qm::gateway5
 
 // Nothing may be thrown into Scilab's own frames, which ends Scilab: a failure of the standard
 // library in the text or error paths (a text growing its buffer) becomes a Scilab error. The texts
-// are fixed, as building one could fail again.
+// are fixed, as building one could fail again; cerro only reads them.
 extern "C" QM_SCILAB5_EXPORT int QM_SCILAB5_CALL qmfuncs_() {
   using qm::gateway5::kTable;
-  static char out_of_memory[] = "Internal error: out of memory";
-  static char unexpected[] = "Internal error: unexpected failure";
+  namespace messages = qm::messages;
   if (com_.rhs < 0) com_.rhs = 0;
   int index = com_.fin;
   try {
     if (index >= 1 && index <= static_cast<int>(sizeof kTable / sizeof kTable[0])) kTable[index - 1]();
   } catch (const std::bad_alloc&) {
-    cerro(out_of_memory);
+    cerro(const_cast<char*>(messages::kScilab5OutOfMemory));
   } catch (...) {
-    cerro(unexpected);
+    cerro(const_cast<char*>(messages::kScilab5UnexpectedFailure));
   }
   qm::withdraw(qm::channel());  // a request that the call wrote and did not send
   return 0;

@@ -1,5 +1,7 @@
 #include "gateway6/call.h"
 
+#include "messages.h"
+
 namespace qm::gw {
 
 bool api_failed(SciErr err) {
@@ -22,7 +24,7 @@ bool host_ready(const Call& c, bool per_compound) {
 
 bool compounds_known(const Call& c, bool per_compound) {
   if (!per_compound || compounds() != 0) return true;
-  Scierror(999, "%s: the number of compounds is not set; call qmInit first\n", c.name);
+  Scierror(999, messages::kCompoundsUnset, c.name);
   return false;
 }
 
@@ -43,10 +45,8 @@ bool parsed(const Call& c, Parse result) {
   return false;
 }
 
-void too_large(const Call& c) {
-  Scierror(999, "%s: arguments too large for the unit operation's mailbox\n", c.name);
-}
+void too_large(const Call& c) { Scierror(999, messages::kTooLarge, c.name); }
 
-void internal_error(const Call& c) { Scierror(999, "%s: internal error\n", c.name); }
+void internal_error(const Call& c) { Scierror(999, messages::kInvalidReply, c.name); }
 
 }  // namespace qm::gw

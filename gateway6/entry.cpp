@@ -6,6 +6,7 @@
 #include "gateway6/functions.h"
 #include "gateway6/outputs.h"
 #include "gateway6/readers.h"
+#include "messages.h"
 
 #ifdef _WIN32
 #define QM_EXPORT __declspec(dllexport)
@@ -58,7 +59,7 @@ const Registered kRegistry[] = {
 void qm_init(const Call& c) {
   GatewayState& s = state();
   if (read_integer(c, 1, s.compound_count) && read_string_vector(c, 2, s.phase_labels)) return;
-  channel().init_error = "Failed to initialize script DLL";
+  channel().init_error = messages::kInitFailed;
 }
 
 }  // namespace qm::gw

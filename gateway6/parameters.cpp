@@ -4,6 +4,7 @@
 #include "gateway6/functions.h"
 #include "gateway6/outputs.h"
 #include "gateway6/readers.h"
+#include "messages.h"
 
 namespace qm::gw {
 
@@ -39,7 +40,7 @@ void set_report(const Call& c) {
   if (!request::report(mailbox(), text)) return too_large(c);
   std::FILE* file = std::fopen(kReportFile, "wb");
   if (!file) {
-    Scierror(999, "%s: failed to open temporary report file for writing\n", c.name);
+    Scierror(999, messages::kReportUnwritable, c.name);
     return;
   }
   for (const std::string& line : state().report_lines) std::fprintf(file, "%s\r\n", line.c_str());

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "gateway6/utf8.h"
+#include "messages.h"
 
 namespace qm::gw {
 
@@ -20,7 +21,7 @@ bool is_scalar(const Call& c, int* addr, int rows, int cols) { return rows == 1 
 bool is_vector(const Call& c, int* addr, int rows, int cols) { return (rows == 1 || cols == 1) && flat(c, addr); }
 
 bool scalar_error(const Call& c, int pos) {
-  Scierror(999, "%s: expected a scalar for input argument %d\n", c.name, pos);
+  Scierror(999, messages::kScalar, c.name, pos);
   return false;
 }
 
@@ -29,11 +30,11 @@ bool real_matrix(const Call& c, int* addr, int pos, int& rows, int& cols, double
   int type = 0;
   if (api_failed(getVarType(c.ctx, addr, &type))) return false;
   if (type != sci_matrix) {
-    Scierror(999, "%s: unexpected data type for input argument %d\n", c.name, pos);
+    Scierror(999, messages::kDataType, c.name, pos);
     return false;
   }
   if (isVarComplex(c.ctx, addr)) {
-    Scierror(999, "%s: unexpected complex data for input argument %d; real data expected\n", c.name, pos);
+    Scierror(999, messages::kComplexReal, c.name, pos);
     return false;
   }
   return !api_failed(getMatrixOfDouble(c.ctx, addr, &rows, &cols, &data));
@@ -115,7 +116,7 @@ bool integer_matrix_value(const Call& c, int* addr, int pos, std::int32_t& out) 
     case SCI_UINT32: return int32_element<unsigned int>(c, addr, pos, getMatrixOfUnsignedInteger32, out);
     case SCI_UINT64: return int32_element<unsigned long long>(c, addr, pos, getMatrixOfUnsignedInteger64, out);
     default:
-      Scierror(999, "%s: unknown/unsupported integer precision input argument %d\n", c.name, pos);
+      Scierror(999, messages::kUnsupportedPrecision, c.name, pos);
       return false;
   }
 }
@@ -123,7 +124,7 @@ bool integer_matrix_value(const Call& c, int* addr, int pos, std::int32_t& out) 
 // The 1-by-1 real double at addr that stands for an integer (or a real parameter value), or its error.
 bool double_scalar(const Call& c, int* addr, int pos, double& out) {
   if (isVarComplex(c.ctx, addr)) {
-    Scierror(999, "%s: unexpected complex data for input argument %d; integer data expected\n", c.name, pos);
+    Scierror(999, messages::kComplexInteger, c.name, pos);
     return false;
   }
   int rows = 0, cols = 0;
@@ -134,12 +135,13 @@ bool double_scalar(const Call& c, int* addr, int pos, double& out) {
   return true;
 }
 
-// The string matrix at pos and its dimensions, or the type error that names what was expected.
+// The string matrix at pos and its dimensions, or the type error (a format of the function's name
+// and the position) that names what was expected.
 // Inline: it is on every string argument's path, and GCC would otherwise call it out of line.
-inline bool string_matrix(const Call& c, int pos, const char* expected, int*& addr, int& rows, int& cols) {
+inline bool string_matrix(const Call& c, int pos, const char* type_error, int*& addr, int& rows, int& cols) {
   if (!address(c, pos, addr)) return false;
   if (!isStringType(c.ctx, addr)) {
-    Scierror(999, "%s: wrong type for input argument %d: %s was expected\n", c.name, pos, expected);
+    Scierror(999, type_error, c.name, pos);
     return false;
   }
   return !api_failed(getVarDimension(c.ctx, addr, &rows, &cols));
@@ -150,9 +152,9 @@ inline bool string_matrix(const Call& c, int pos, const char* expected, int*& ad
 bool read_string(const Call& c, int pos, std::string_view& out) {
   int* addr = nullptr;
   int rows = 0, cols = 0;
-  if (!string_matrix(c, pos, "a string", addr, rows, cols)) return false;
+  if (!string_matrix(c, pos, messages::kWrongTypeString, addr, rows, cols)) return false;
   if (!is_scalar(c, addr, rows, cols)) {
-    Scierror(999, "%s: expected string for argument %d\n", c.name, pos);
+    Scierror(999, messages::kExpectedString, c.name, pos);
     return false;
   }
   if (!wide_strings(c, addr, 1)) return false;
@@ -183,7 +185,7 @@ bool read_integer(const Call& c, int pos, std::int32_t& out) {
     return true;
   }
   if (!isDoubleType(c.ctx, addr)) {
-    Scierror(999, "%s: wrong type for input argument %d: an integer was expected\n", c.name, pos);
+    Scierror(999, messages::kWrongTypeInteger, c.name, pos);
     return false;
   }
   double real = 0;
@@ -191,7 +193,7 @@ bool read_integer(const Call& c, int pos, std::int32_t& out) {
   // Half up; a value with no int32 (NaN, infinite, out of range) is refused rather than wrapped.
   double rounded = std::floor(real + 0.5);
   if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
-    Scierror(999, "%s: expected an integer value for input argument %d\n", c.name, pos);
+    Scierror(999, messages::kIntegerValue, c.name, pos);
     return false;
   }
   out = static_cast<std::int32_t>(rounded);
@@ -208,7 +210,7 @@ bool read_string_vector(const Call& c, int pos, std::vector<std::string>& out) {
   int rows = 0, cols = 0;
   if (isStringType(c.ctx, addr) && api_failed(getVarDimension(c.ctx, addr, &rows, &cols))) return false;
   if (!isStringType(c.ctx, addr) || !is_vector(c, addr, rows, cols)) {
-    Scierror(999, "%s: wrong type for input argument %d: a string vector was expected\n", c.name, pos);
+    Scierror(999, messages::kWrongTypeStringVector, c.name, pos);
     return false;
   }
   return string_list(c, addr, static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), out);
@@ -217,9 +219,9 @@ bool read_string_vector(const Call& c, int pos, std::vector<std::string>& out) {
 bool read_string_lines(const Call& c, int pos, std::vector<std::string>& out) {
   int* addr = nullptr;
   int rows = 0, cols = 0;
-  if (!string_matrix(c, pos, "a string vector", addr, rows, cols)) return false;
+  if (!string_matrix(c, pos, messages::kWrongTypeStringVector, addr, rows, cols)) return false;
   if (!is_vector(c, addr, rows, cols)) {
-    Scierror(999, "%s: expected vector string for argument %d\n", c.name, pos);
+    Scierror(999, messages::kExpectedVectorString, c.name, pos);
     return false;
   }
   return string_list(c, addr, static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), out);
@@ -230,18 +232,10 @@ bool read_composition(const Call& c, int pos, LengthMessage wording, RealSpan& o
   auto length_error = [&] {
     const char plural = n == 1 ? ' ' : 's';
     switch (wording) {
-      case LengthMessage::values:
-        Scierror(999, "%s: invalid number of values for argument %d\n", c.name, pos);
-        break;
-      case LengthMessage::mole_fraction:
-        Scierror(999, "%s: unexpected length of mole fraction array, expected %d element%c\n", c.name, n, plural);
-        break;
-      case LengthMessage::mole_fraction_1:
-        Scierror(999, "%s: unexpected length of mole fraction 1 array, expected %d element%c\n", c.name, n, plural);
-        break;
-      case LengthMessage::mole_fraction_2:
-        Scierror(999, "%s: unexpected length of mole fraction 2 array, expected %d element%c\n", c.name, n, plural);
-        break;
+      case LengthMessage::values: Scierror(999, messages::kLengthValues, c.name, pos); break;
+      case LengthMessage::mole_fraction: Scierror(999, messages::kLengthFraction, c.name, n, plural); break;
+      case LengthMessage::mole_fraction_1: Scierror(999, messages::kLengthFraction1, c.name, n, plural); break;
+      case LengthMessage::mole_fraction_2: Scierror(999, messages::kLengthFraction2, c.name, n, plural); break;
     }
     return false;
   };
@@ -276,15 +270,14 @@ bool read_parameter_value(const Call& c, int pos, ParameterValue& value) {
     int* data = nullptr;
     if (api_failed(getMatrixOfBoolean(c.ctx, addr, &rows, &cols, &data))) return false;
     if (!is_scalar(c, addr, rows, cols)) {
-      Scierror(999, "%s: expected scalar for argument %d\n", c.name, pos);
+      Scierror(999, messages::kExpectedScalar, c.name, pos);
       return false;
     }
     value.type = kBoolean;
     value.integer = data[0];
     return true;
   }
-  Scierror(999, "%s: wrong type for input argument %d: an integer, real, bool or string value was expected\n", c.name,
-           pos);
+  Scierror(999, messages::kWrongTypeValue, c.name, pos);
   return false;
 }
 

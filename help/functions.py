@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the script authors' reference from its source, help/functions.txt, and the table of
-functions, functions.table:
+"""Writes the script authors' reference from its source, help/functions.txt, the table of
+functions, functions.table, and the table of messages, messages.table:
 
     functions.py markdown OUT.md      docs/functions.md (committed; a test compares it)
     functions.py pages DIR            one Scilab help page (DocBook XML) per function in DIR
@@ -16,6 +16,8 @@ The source is Markdown with function entries between the Markdown parts:
     @arg NAME: TEXT           an argument, one per argument in order; its kind comes from the table
     @result NAME: TYPE: TEXT  a result, with its Scilab type and shape
     @message `TEXT`: CAUSE    a message of this function's own
+    @message KEY [POS]: CAUSE the message KEY of the table of messages, for the argument at POS where
+                              it names one, with this function's own cause
     @fix TEXT                 what the script author does about the message just above
     @text TEXT                a paragraph (may run over lines that start with two spaces)
     @example                  the lines up to the next line starting with @ are the example
@@ -28,6 +30,10 @@ argument kinds (integer, real, text, composition, fraction, fraction 1, fraction
 the argument readers' messages follow from the kind and the position), the most results it gives,
 and whether it sends a request (the messages shared by the functions that talk to the host); every
 function of the table has one entry here, and every entry one @arg per argument of the table.
+
+The table of messages (messages.table, read through cmake/messages.cmake) gives the text, cause and
+fix of every message that is not a function's own: the argument readers' by kind, the channel's,
+the host calls', in the words and with the placeholders that the gateways format them with.
 
 In the Markdown parts, a line @kinds stands for the table of argument kinds, and a line
 @include PATH for the lines of that file of the source tree (an example, shown as it is).
@@ -51,101 +57,82 @@ KINDS = {
 KIND_OF = {"fraction": "composition", "fraction 1": "composition", "fraction 2": "composition", "other": None}
 
 
+def message_table(root):
+    """The rows of the table of messages (messages.table), as cmake/messages.cmake reads it: a list of
+    (key, cases, text, cause, fix), cases a list, each "^" resolved."""
+    out = subprocess.run(["cmake", "-P", os.path.join(root, "cmake", "messages.cmake")], capture_output=True,
+                         text=True, timeout=60)
+    if out.returncode != 0:
+        sys.exit(f"cmake/messages.cmake cannot read the table of messages:\n{out.stderr}")
+    rows = []
+    for line in out.stderr.splitlines():
+        key, cases, text, cause, fix = line.split("|")
+        cases = [] if cases == "-" else [c.strip() for c in cases.split(",")]
+        for case in cases:
+            if case not in KINDS and case not in KIND_OF and case not in ("request", "answer"):
+                sys.exit(f"messages.table: {key}: unknown case {case!r}")
+        rows.append((key, cases, text, cause, fix))
+    return rows
+
+
+MESSAGES = message_table(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+
+def expand(text, pos=None, count="N", name=None):
+    """A text of the table as the reference shows it: the function as NAME (put in later), the
+    compound count as N unless given, and the argument as its position and name."""
+    text = text.replace("{function}", "NAME").replace("{count}", str(count)).replace("{s}", "s")
+    if pos is not None:
+        text = text.replace("{position}", str(pos)).replace("{argument}", f"argument {pos} (`{name}`)")
+    return text
+
+
+def message(key, case=None):
+    """(message, cause, fix) of the table's row for key (and case, where its rows differ by case)."""
+    for k, cases, text, cause, fix in MESSAGES:
+        if k == key and (case is None or case in cases):
+            return expand(text), cause, fix
+    sys.exit(f"messages.table has no message {key}" + (f" for {case!r}" if case else ""))
+
+
+def table_message(said, fail):
+    """The text of the message named by KEY [POS] (a list of its words) in the table of messages."""
+    texts = {key: text for key, _, text, _, _ in MESSAGES}
+    if not 1 <= len(said) <= 2 or said[0] not in texts or len(said) == 2 and not said[1].isdigit():
+        fail(f"{' '.join(said)!r} is not a key of the table of messages (messages.table) and a position")
+    text = expand(texts[said[0]], *said[1:])
+    if "{" in text:
+        fail(f"the message {said[0]} needs the position of the argument it names")
+    return text
+
+
+def reader_rows(kind):
+    """(key, text, cause, fix) of each message of the argument reader of this kind, in the table's order."""
+    return [(key, text, cause, fix) for key, cases, text, cause, fix in MESSAGES if kind in cases]
+
+
 def reader_messages(kind, pos, name):
     """The messages of the argument reader that takes an argument of this kind at this position, each
     with its cause and its fix."""
-    arg = f"argument {pos} (`{name}`)"
-    if kind == "integer":
-        return [
-            (f"NAME: wrong type for input argument {pos}: an integer was expected",
-             "not a number: a string, a boolean, a list, ...",
-             f"{arg} is an integer: give one number, such as `1` or `int32(1)`"),
-            (f"NAME: unexpected complex data for input argument {pos}; integer data expected", "a complex number",
-             f"{arg} is an integer: give a real number, not a complex one"),
-            (f"NAME: expected a scalar for input argument {pos}", "not 1×1 (a vector, a matrix, `[]`)",
-             f"{arg} is one number: pick one element, such as `v(1)`"),
-            (f"NAME: expected an integer value for input argument {pos}",
-             "`%nan`, `%inf` or a value beyond the int32 range",
-             "give a finite whole number between -2147483648 and 2147483647"),
-        ]
-    if kind == "real":
-        return [
-            (f"NAME: unexpected data type for input argument {pos}",
-             "not a real number: a string, a boolean, an integer type such as `int32(3)`, ...",
-             f"{arg} is a real: give one real number, such as `350`; convert an integer type with `double()`"),
-            (f"NAME: unexpected complex data for input argument {pos}; real data expected", "a complex number",
-             f"{arg} is a real: give a real number, not a complex one (`real(v)`)"),
-            (f"NAME: expected a scalar for input argument {pos}", "not 1×1 (a vector, a matrix, `[]`)",
-             f"{arg} is one number: pick one element, such as `v(1)`"),
-        ]
-    if kind == "text":
-        return [
-            (f"NAME: wrong type for input argument {pos}: a string was expected", "not a string",
-             f"{arg} is a text: give one string, such as `\"temperature\"`; turn a number into one with `string()`"),
-            (f"NAME: expected string for argument {pos}", "a string vector or matrix instead of one string",
-             f"{arg} is one string: pick one element, such as `names(1)`"),
-        ]
-    if kind in ("composition", "fraction", "fraction 1", "fraction 2"):
-        if kind == "composition":
-            length = f"NAME: invalid number of values for argument {pos}"
-        else:
-            which = "" if kind == "fraction" else kind[-2:]
-            length = f"NAME: unexpected length of mole fraction{which} array, expected N elements"
-        return [
-            (length, "empty, or not a row or column of exactly N values (N as given to `qmInit`)",
-             f"a composition has exactly N values, one per compound, and N comes from `qmInit`: call "
-             f"`qmInit` first with the simulator's number of compounds, and give {arg} as a row or column "
-             f"of that many values"),
-            (f"NAME: unexpected data type for input argument {pos}", "not a real vector",
-             f"{arg} is a composition: give a real row or column of N values, such as `[0.4 0.6]`; convert "
-             f"an integer type with `double()`"),
-            (f"NAME: unexpected complex data for input argument {pos}; real data expected", "complex values",
-             f"{arg} is a composition: give real values, not complex ones (`real(x)`)"),
-        ]
-    if kind == "labels":
-        return [(f"NAME: wrong type for input argument {pos}: a string vector was expected",
-                 "not a string row or column (a 2×2 string matrix, numbers, ...); `[]` is accepted",
-                 f"{arg} is the phase labels: give a string row or column, such as `[\"Vapour\"; \"Liquid\"]`")]
-    return []
+    return [tuple(expand(t, pos, "N", name) for t in row[1:]) for row in reader_rows(kind)]
 
 
+# The channel's messages come before anything else is looked at; the Scilab 6 gateway gives them
+# after the function's name.
+CHANNEL_MESSAGES = [("NAME: " + text, cause, fix) for text, cause, fix in
+                    map(message, ["no_id_file", "no_mailbox", "no_view", "no_events", "init_failed"])]
 HOST_MESSAGES = [
-    ("NAME: Internal error: Failed to open ID file",
-     "Scilab was not started by the unit operation: there is no file \"ID\" in its working directory "
-     "(see [Troubleshooting](#troubleshooting))",
-     "run the script from the simulator, or offline with `qmhost run CASE.json SCRIPT.sce`; do not `cd` before "
-     "loading the gateway"),
-    ("NAME: Internal error: failed to open shared memory object to communicate with unit operation",
-     "the \"ID\" file names a mailbox that does not exist (left over from an earlier run)",
-     "let the simulator (or qmhost) start Scilab; remove a stale \"ID\""),
-    ("NAME: Internal error: failed to map shared memory object to communicate with unit operation",
-     "the mailbox exists but cannot be mapped", "let the simulator (or qmhost) start Scilab again"),
-    ("NAME: Internal error: failed to create events for communication with unit operation",
-     "the mailbox's two events cannot be opened", "let the simulator (or qmhost) start Scilab again"),
-    ("NAME: Failed to initialize script DLL", "an earlier `qmInit` call failed",
-     "fix that `qmInit` call (its own message said what was wrong) and restart Scilab"),
     ("(the simulator's own text, without the function's name)",
      "the simulator refused the request (an unknown property, a feed number out of range, ...)",
      "check the name or number that the call gave against the simulator (see "
      "[Names and units](#names-and-units)); under qmhost, the text says what the case file lacks"),
-    ("Function call canceled on time-out", "the simulator did not answer within 60 s and Cancel was chosen",
-     "choose Retry to wait longer; see [Troubleshooting](#troubleshooting)"),
-    ("NAME: arguments too large for the unit operation's mailbox",
-     "the texts and vectors of the call do not fit into the mailbox; nothing was sent",
-     "give shorter texts (names, messages, a report's title)"),
+    message("cancel"),
 ]
-# The first five host messages are the channel's: they come before anything else is looked at.
-CHANNEL_MESSAGES = 5
-# A function with values per compound before qmInit; what was sent depends on where they are.
-COMPOUNDS_CAUSES = {
-    "request": "`qmInit` has not been called (N is 0), and the call sends or gets values per compound; nothing "
-               "was sent",
-    "answer": "`qmInit` has not been called (N is 0), and the answer has values per compound (a property such "
-              "as `fraction` or `flow`); the request was sent, its answer is dropped",
-}
-COMPOUNDS_FIX = "call `qmInit(N, labels)` first, with the simulator's number of compounds"
-REPLY_MESSAGE = ("NAME: internal error", "the simulator's answer cannot be turned into results; nothing is returned",
-                 "not the script's fault: tell the simulator's supplier (under qmhost: check the case file's answer)")
+TOO_LARGE = message("too_large")
+# A function with values per compound before qmInit: what was sent depends on where they are.
+COMPOUNDS = {case: message("compounds_unset", case) for key, cases, _, _, _ in MESSAGES if key == "compounds_unset"
+             for case in cases}
+REPLY_MESSAGE = message("invalid_reply")
 
 
 def function_table(root):
@@ -190,12 +177,12 @@ class Function:
         for pos, (name, kind, _) in enumerate(self.args, 1):
             out += reader_messages(kind, pos, name)
         if self.talks:
-            host = HOST_MESSAGES if self.args else HOST_MESSAGES[:-1]  # no arguments: nothing to outgrow
-            out += host[:CHANNEL_MESSAGES]
+            out += CHANNEL_MESSAGES
             if self.compounds:
-                out.append(("NAME: the number of compounds is not set; call qmInit first",
-                            COMPOUNDS_CAUSES[self.compounds], COMPOUNDS_FIX))
-            out += host[CHANNEL_MESSAGES:]
+                out.append(COMPOUNDS[self.compounds])
+            out += HOST_MESSAGES
+            if self.args:  # no arguments: nothing to outgrow
+                out.append(TOO_LARGE)
             if self.results:
                 out.append(REPLY_MESSAGE)
         out.append((f"NAME: Wrong number of input argument(s): {len(self.args)} expected.",
@@ -263,9 +250,13 @@ def parse(path, table):
                 fail("@result needs NAME: TYPE: TEXT")
             current.results.append(tuple(fields))
         elif key == "@message":
-            text, sep, cause = rest[1:].partition("`: ")
-            if not sep or not rest.startswith("`"):
-                fail("@message needs `TEXT`: CAUSE")
+            if rest.startswith("`"):
+                text, sep, cause = rest[1:].partition("`: ")
+            else:
+                said, sep, cause = rest.partition(": ")
+                text = table_message(said.split(), fail)
+            if not sep:
+                fail("@message needs `TEXT`: CAUSE or KEY [POS]: CAUSE")
             current.messages.append((text, cause.strip(), ""))
         elif key == "@fix":
             if not current.messages or current.messages[-1][2]:
@@ -280,8 +271,8 @@ def parse(path, table):
         elif key == "@see":
             current.see = rest.split()
         elif key == "@compounds":
-            if rest.strip() not in COMPOUNDS_CAUSES:
-                fail(f"@compounds is one of {', '.join(COMPOUNDS_CAUSES)}")
+            if rest.strip() not in COMPOUNDS:
+                fail(f"@compounds is one of {', '.join(COMPOUNDS)}")
             current.compounds = rest.strip()
         else:
             fail(f"unknown line {line!r}")
@@ -404,7 +395,8 @@ def table_xml(head, rows, names, code_first):
 
 def page(f, names):
     x = ['<?xml version="1.0" encoding="UTF-8"?>',
-         "<!-- Written by help/functions.py from help/functions.txt and functions.table: edit those. -->",
+         "<!-- Written by help/functions.py from help/functions.txt, functions.table and messages.table: edit "
+         "those. -->",
          '<refentry xmlns="http://docbook.org/ns/docbook" xmlns:xlink="http://www.w3.org/1999/xlink" '
          'xmlns:svg="http://www.w3.org/2000/svg" xmlns:mml="http://www.w3.org/1998/Math/MathML" '
          'xmlns:db="http://docbook.org/ns/docbook" xmlns:scilab="http://www.scilab.org" '
@@ -468,17 +460,18 @@ def examples(functions):
 # What the refusals script gives an argument of each kind that comes before the refused one: a value
 # it accepts (two compounds). An argument after it is never read.
 ACCEPTED = {"integer": "1", "real": "1", "text": '"a"', "composition": "[0.5 0.5]", "labels": '"a"', None: "1"}
-# The values refused, each with a word of the message that the reference gives for it, by kind: a
-# boolean (the wrong type), the empty matrix (the wrong size; the phase labels accept it), a complex
-# number, a NaN (no integer) and two strings for one; between them every argument reader's message.
+# The values refused, each with the key (messages.table) of the message that the reference gives for
+# it, by kind: a boolean (the wrong type), the empty matrix (the wrong size; the phase labels accept
+# it), a complex number, a NaN (no integer) and two strings for one; between them every argument
+# reader's message.
 REFUSED = [
-    ("%t", {"integer": "wrong type", "real": "data type", "text": "wrong type", "composition": "data type",
-            "labels": "wrong type"}),
-    ("[]", {"integer": "scalar", "real": "scalar", "text": "wrong type", "composition": "of values",
-            "fraction": "length", "fraction 1": "length", "fraction 2": "length"}),
-    ("%i", {"integer": "complex", "real": "complex", "composition": "complex"}),
-    ("%nan", {"integer": "integer value"}),
-    ('["a" "b"]', {"text": "expected string"}),
+    ("%t", {"integer": "wrong_type_integer", "real": "data_type", "text": "wrong_type_string",
+            "composition": "data_type", "labels": "wrong_type_string_vector"}),
+    ("[]", {"integer": "scalar", "real": "scalar", "text": "wrong_type_string", "composition": "length_values",
+            "fraction": "length_fraction", "fraction 1": "length_fraction_1", "fraction 2": "length_fraction_2"}),
+    ("%i", {"integer": "complex_integer", "real": "complex_real", "composition": "complex_real"}),
+    ("%nan", {"integer": "integer_value"}),
+    ('["a" "b"]', {"text": "expected_string"}),
 ]
 
 
@@ -513,19 +506,20 @@ def refusals(functions):
         if f.compounds == "request":
             calls += 1
             out += refusal(f"{f.name}({', '.join(accepted(f, len(f.args)))})",
-                           f"{f.name}: the number of compounds is not set; call qmInit first")
+                           COMPOUNDS[f.compounds][0].replace("NAME", f.name))
     out.append('qmInit(2, ["Vapour"; "Liquid"]);')
     for f in sorted(functions, key=lambda f: not f.talks):
         for pos, (name, kind, _) in enumerate(f.args, 1):
-            for value, words in REFUSED:
-                word = words.get(kind, words.get(KIND_OF.get(kind, kind)))
-                if word is None:
+            for value, keys in REFUSED:
+                key = keys.get(kind, keys.get(KIND_OF.get(kind, kind)))
+                if key is None:
                     continue
-                message = next(m for m, _, _ in reader_messages(kind, pos, name) if word in m)
-                message = message.replace("NAME", f.name).replace("expected N elements", "expected 2 elements")
+                said = next((expand(text, pos, 2) for k, text, _, _ in reader_rows(kind) if k == key), None)
+                if said is None:
+                    sys.exit(f"messages.table: {key} is not a message of the reader of kind {kind!r}")
                 calls += 1
                 out += refusal(f"{f.name}({', '.join(accepted(f, pos - 1) + [value] + ['1'] * (len(f.args) - pos))})",
-                               message)
+                               said.replace("NAME", f.name))
     out += [f'mprintf("%d calls refused, %d not as the reference says\\n", {calls}, size(failed, "*"));',
             'if failed <> [] then error(strcat(failed, ascii(10))); end']
     return "\n".join(out) + "\n"

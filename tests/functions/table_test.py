@@ -10,10 +10,11 @@ Usage: table_test.py SOURCE_DIR
 """
 import os
 import re
-import shutil
-import subprocess
 import sys
 import tempfile
+
+sys.dont_write_bytecode = True  # nothing left in the source tree
+from scratch_tree import cmake, main, refused, write  # noqa: E402
 
 HEAD = "# function | in | out | kinds | request | scilab5\n"
 
@@ -71,18 +72,7 @@ qm_write_loader(5 4 ${CMAKE_CURRENT_LIST_DIR}/loader5-4)
 """
 
 
-def scratch(source, tmp, table):
-    os.makedirs(os.path.join(tmp, "cmake"))
-    os.makedirs(os.path.join(tmp, "scilab"))
-    shutil.copy(os.path.join(source, "cmake", "functions.cmake"), os.path.join(tmp, "cmake"))
-    for name in ("loader.sce.in", "loader5.sce.in", "quillmere5.sci"):
-        shutil.copy(os.path.join(source, "scilab", name), os.path.join(tmp, "scilab"))
-    with open(os.path.join(tmp, "functions.table"), "w") as f:
-        f.write(table)
-
-
-def cmake(tmp, script):
-    return subprocess.run(["cmake", "-P", script], cwd=tmp, capture_output=True, text=True, timeout=60)
+COPIES = ["cmake/functions.cmake", "scilab/loader.sce.in", "scilab/loader5.sce.in", "scilab/quillmere5.sci"]
 
 
 def loader_names(path):
@@ -96,10 +86,7 @@ def loader_names(path):
 def sound_table(source):
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
-        scratch(source, tmp, SOUND)
-        with open(os.path.join(tmp, "write.cmake"), "w") as f:
-            f.write(WRITE)
-        run = cmake(tmp, "write.cmake")
+        run = write(source, tmp, COPIES, "functions.table", SOUND, WRITE)
         if run.returncode != 0:
             return [f"the sound table was refused: {run.stderr}"]
         written = os.path.join(tmp, "function-table")
@@ -124,29 +111,7 @@ def sound_table(source):
     return failures
 
 
-def refused(source):
-    failures = []
-    for what, table, reason in REFUSED:
-        with tempfile.TemporaryDirectory() as tmp:
-            scratch(source, tmp, table)
-            run = cmake(tmp, "cmake/functions.cmake")
-            if run.returncode == 0 or reason not in run.stderr:
-                failures.append(f"{what}: exit {run.returncode}, expected a refusal naming {reason!r}:\n{run.stderr}")
-    return failures
-
-
-def main(argv):
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    failures = sound_table(argv[1]) + refused(argv[1])
-    for failure in failures:
-        print(f"FAIL: {failure}")
-    if failures:
-        return 1
-    print(f"ok: a sound table written in full, {len(REFUSED)} faulty tables refused")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main(sys.argv, __doc__, lambda source: sound_table(source) + refused(
+        source, COPIES, "functions.table", "cmake/functions.cmake", REFUSED),
+        f"ok: a sound table written in full, {len(REFUSED)} faulty tables refused"))
