@@ -51,8 +51,13 @@ class Writer {
 
   void i32(std::int32_t value) { put(&value, 4); }
   void real(double value) { put(&value, 8); }
+  // The doubles' bytes as they lie in memory: the mailbox's form on every target we build for.
   void reals(RealSpan values) {
-    for (std::size_t i = 0; i < values.count; ++i) real(values.data[i]);
+    if (values.count > SIZE_MAX / 8) {
+      ok_ = false;
+      return;
+    }
+    put(values.data, 8 * values.count);
   }
   // Characters without a zero byte.
   void chars(std::string_view value) { put(value.data(), value.size()); }

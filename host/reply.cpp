@@ -37,17 +37,15 @@ void write_payload(Writer& w, const Reply& reply) {
   switch (reply.kind) {
     case Kind::none: break;
     case Kind::prepared: w.chars(reply.prepared->payload); break;
-    case Kind::row:  // the doubles' bytes as they lie in memory: the mailbox's form on our targets
-      w.chars(std::string_view(reinterpret_cast<const char*>(reply.row->data()), 8 * reply.row->size()));
-      break;
+    case Kind::row: reply::write_reals(w, RealSpan{reply.row->data(), reply.row->size()}); break;
     case Kind::interpolated:
       for (std::size_t j = 0; j < reply.row->size(); ++j)
         w.real((*reply.row)[j] + reply.t * ((*reply.next)[j] - (*reply.row)[j]));
       break;
     case Kind::parameter: write_value(w, value_of(*reply.parameter)); break;
-    case Kind::real: w.real(reply.real); break;
-    case Kind::count: w.i32(reply.count); break;
-    case Kind::text: w.text(reply.text); break;
+    case Kind::real: reply::write_real(w, reply.real); break;
+    case Kind::count: reply::write_count(w, reply.count); break;
+    case Kind::text: reply::write_text(w, reply.text); break;
   }
 }
 
