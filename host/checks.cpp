@@ -70,7 +70,7 @@ void check_real(double x, const char* field, bool misread, bool in_composition, 
 // Whether the request's amount (setProduct's argument 2) is zero: then a composition of zeros,
 // nothing of anything, is as sound as one that sums to 1.
 bool zero_amount(const Request& request) {
-  const record::RequestLayout* kind = record::request_layout(request.code);
+  const record::RequestLayout* kind = request.layout;
   for (std::size_t l = 0; kind && l < Request::kMaxFields && kind->fields[l].name; ++l) {
     if (kind->fields[l].sign != record::Sign::amount) continue;
     for (std::size_t i = 0; i < request.count; ++i)
@@ -100,7 +100,7 @@ void check_composition(const Request& request, const Field& f, Findings& out) {
 void check_signs(const Request& request, Findings& out) {
   // The decoder names each field with its layout's own name, so the field is found by that pointer
   // (no text compared).
-  const record::RequestLayout* kind = record::request_layout(request.code);
+  const record::RequestLayout* kind = request.layout;
   for (std::size_t l = 0; kind && l < Request::kMaxFields && kind->fields[l].name; ++l) {
     const record::FieldLayout& layout = kind->fields[l];
     if (layout.sign == record::Sign::any) continue;

@@ -121,7 +121,7 @@ Answer Responder::answer(Request& request) {
              : case_.strict                  ? from_strict(request)
                                              : from_case(request);
   if (injection) a.delay = injection->delay;
-  const RequestKind* kind = request_kind(request.code);
+  const RequestKind* kind = request.kind;
   if (a.status == 0 && kind && kind->effects) (this->*kind->effects)(request);
   return a;
 }
@@ -176,9 +176,8 @@ void Responder::finish() {
 }
 
 Answer Responder::from_case(const Request& request) {
-  const RequestKind* kind = request_kind(request.code);
-  if (!kind) return failure("unknown request code " + std::to_string(request.code));
-  return (this->*kind->answer)(request);
+  if (!request.kind) return failure("unknown request code " + std::to_string(request.code));
+  return (this->*request.kind->answer)(request);
 }
 
 }  // namespace qm::host

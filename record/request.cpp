@@ -99,6 +99,7 @@ constexpr std::string_view kReportLines = "report lines";
 
 bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error) {
   out.code = 0;
+  out.layout = nullptr;
   out.length = 0;
   out.count = 0;
   out.has_report_lines = false;
@@ -108,13 +109,13 @@ bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error
     error = "the mailbox is too small to hold a request code";
     return false;
   }
-  const RequestLayout* kind = request_layout(out.code);
-  if (!kind) {
+  out.layout = request_layout(out.code);
+  if (!out.layout) {
     error = "unknown request code " + std::to_string(out.code);
     return false;
   }
   Fields f(mb, out);
-  for (const FieldLayout& field : kind->fields) {
+  for (const FieldLayout& field : out.layout->fields) {
     if (!field.name) break;
     f.read(field, n);
   }

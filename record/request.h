@@ -37,6 +37,7 @@ struct Request {
   static constexpr std::size_t kMaxFields = record::kMaxFields;
 
   std::int32_t code = 0;
+  const RequestLayout* layout = nullptr;  // the row of its code, kept by decode_request
   std::size_t length = 0;  // bytes from offset 0, the code included
   Field fields[kMaxFields];
   std::size_t count = 0;
