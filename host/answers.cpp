@@ -79,8 +79,8 @@ struct Specifications {
 }  // namespace
 
 Answer Responder::feed_property(const Request& request) {
-  auto feed = request.integer("feed number");
-  auto property = request.text("property name");
+  auto feed = request.integer(FieldName::feed_number);
+  auto property = request.text(FieldName::property_name);
   auto it = case_.feeds.find(feed);
   if (it == case_.feeds.end()) return missing("feed " + std::to_string(feed));
   auto value = it->second.find(property);
@@ -91,7 +91,7 @@ Answer Responder::feed_property(const Request& request) {
 
 // Without the case's number of products no product number is known to exist.
 Answer Responder::set_product(const Request& request) {
-  auto product = request.integer("product number");
+  auto product = request.integer(FieldName::product_number);
   if (!case_.product_count)
     return failure("product " + std::to_string(product) + " cannot be set: " + missing_products().text);
   if (product >= 1 && product <= *case_.product_count) return Answer{};
@@ -105,7 +105,7 @@ Answer Responder::missing_products() const { return missing("number of products 
 Answer Responder::acknowledge(const Request&) { return Answer{}; }
 
 Answer Responder::get_parameter(const Request& request) {
-  auto name = request.text("parameter name");
+  auto name = request.text(FieldName::parameter_name);
   auto it = case_.parameters.find(name);
   if (it == case_.parameters.end()) return missing("parameter " + in_quotes(name));
   Answer a;
@@ -115,8 +115,8 @@ Answer Responder::get_parameter(const Request& request) {
 }
 
 Answer Responder::set_parameter(const Request& request) {
-  auto name = request.text("parameter name");
-  auto type = request.integer("value type");
+  auto name = request.text(FieldName::parameter_name);
+  auto type = request.integer(FieldName::value_type);
   auto it = case_.parameters.find(name);
   if (it == case_.parameters.end()) return missing("parameter " + in_quotes(name));
   if (it->second.type != type || type < kReal || type > kText)
@@ -126,23 +126,24 @@ Answer Responder::set_parameter(const Request& request) {
 }
 
 Answer Responder::compound_constant(const Request& request) {
-  auto name = request.text("constant name");
+  auto name = request.text(FieldName::constant_name);
   auto it = case_.constant_replies.find(name);
   if (it == case_.constant_replies.end()) return missing("compound constant " + in_quotes(name));
   return replied(Reply::of(it->second));
 }
 
 Answer Responder::t_dependent_property(const Request& request) {
-  return state_property(request, "temperature", case_.t_dependent);
+  return state_property(request, FieldName::temperature, case_.t_dependent);
 }
 Answer Responder::p_dependent_property(const Request& request) {
-  return state_property(request, "pressure", case_.p_dependent);
+  return state_property(request, FieldName::pressure, case_.p_dependent);
 }
 
-// state names the request's field and the case's table ("temperature"-dependent).
-Answer Responder::state_property(const Request& request, const char* state, const ByName<Curve>& curves) {
-  auto property = request.text("property name");
-  double x = request.real(state);
+// The state is the request's field and names the case's table ("temperature"-dependent).
+Answer Responder::state_property(const Request& request, FieldName field, const ByName<Curve>& curves) {
+  const char* state = field_name(field);
+  auto property = request.text(FieldName::property_name);
+  double x = request.real(field);
   auto it = curves.find(property);
   if (it == curves.end()) return missing(std::string(state) + "-dependent property " + in_quotes(property));
   Answer a;
@@ -152,8 +153,8 @@ Answer Responder::state_property(const Request& request, const char* state, cons
 }
 
 Answer Responder::single_phase_property(const Request& request) {
-  auto property = request.text("property name");
-  auto phase = request.text("phase label");
+  auto property = request.text(FieldName::property_name);
+  auto phase = request.text(FieldName::phase_label);
   auto it = case_.single_phase.find(property);
   if (it != case_.single_phase.end()) {
     auto value = it->second.find(phase);
@@ -163,9 +164,9 @@ Answer Responder::single_phase_property(const Request& request) {
 }
 
 Answer Responder::two_phase_property(const Request& request) {
-  auto property = request.text("property name");
-  auto phase1 = request.text("first phase label");
-  auto phase2 = request.text("second phase label");
+  auto property = request.text(FieldName::property_name);
+  auto phase1 = request.text(FieldName::first_phase_label);
+  auto phase2 = request.text(FieldName::second_phase_label);
   auto it = case_.two_phase.find(property);
   if (it != case_.two_phase.end()) {
     auto first = it->second.find(phase1);
@@ -179,7 +180,7 @@ Answer Responder::two_phase_property(const Request& request) {
 }
 
 Answer Responder::unit_of_measure(const Request& request) {
-  auto property = request.text("property name");
+  auto property = request.text(FieldName::property_name);
   auto it = case_.units.find(property);
   if (it == case_.units.end()) return missing("unit of measure for " + in_quotes(property));
   return text_reply(it->second);
@@ -201,7 +202,7 @@ Answer Responder::number_of_products(const Request&) {
 }
 
 Answer Responder::feed_equilibrium(const Request& request) {
-  auto feed = request.integer("feed number");
+  auto feed = request.integer(FieldName::feed_number);
   auto it = case_.feed_equilibrium.find(feed);
   if (it == case_.feed_equilibrium.end()) return missing("equilibrium for feed " + std::to_string(feed));
   return replied(Reply::of(it->second.reply));
@@ -217,7 +218,7 @@ Answer Responder::equilibrium(const Request& request) {
 
 Answer Responder::equilibrium_property(const Request& request) {
   Specifications specs(request);
-  auto name = request.text("property name");
+  auto name = request.text(FieldName::property_name);
   for (const EquilibriumEntry& e : case_.equilibrium) {
     if (!specs.pick(e)) continue;
     auto it = e.properties.find(name);
@@ -231,9 +232,9 @@ Answer Responder::equilibrium_property(const Request& request) {
 }
 
 void Responder::keep_product(const Request& request) {
-  ProductSet& p = products_[request.integer("product number")];
-  p.amount = request.real("amount");
-  Reals composition = request.reals("composition");
+  ProductSet& p = products_[request.integer(FieldName::product_number)];
+  p.amount = request.real(FieldName::amount);
+  Reals composition = request.reals(FieldName::composition);
   p.composition.resize(composition.count);
   composition.copy_to(p.composition.data());
   Specifications specs(request);
@@ -247,14 +248,14 @@ void Responder::keep_product(const Request& request) {
 // The value written becomes the parameter's, as the request gave it (a strict entry may accept a
 // parameter that the case does not have, or another value type).
 void Responder::keep_parameter(const Request& request) {
-  auto name = request.text("parameter name");
+  auto name = request.text(FieldName::parameter_name);
   CaseParameter written;
-  written.type = request.integer("value type");
+  written.type = request.integer(FieldName::value_type);
   switch (written.type) {
-    case kReal: written.real = request.real("value"); break;
+    case kReal: written.real = request.real(FieldName::value); break;
     case kInteger:
-    case kBoolean: written.integer = request.integer("value"); break;
-    case kText: written.text = request.text("value"); break;
+    case kBoolean: written.integer = request.integer(FieldName::value); break;
+    case kText: written.text = request.text(FieldName::value); break;
   }
   ParameterWrite& w = writes_.add();
   w.after = written;
@@ -274,12 +275,12 @@ void Responder::keep_parameter(const Request& request) {
 
 void Responder::keep_report(const Request& request) {
   Report& r = reports_.add();
-  r.text = request.text("report text");
+  r.text = request.text(FieldName::report_text);
   r.lines = request.report_lines;
 }
 
 void Responder::keep_log(const Request& request) {
-  std::string_view message = request.text("message");
+  std::string_view message = request.text(FieldName::message);
   for (std::size_t i = 0; i < log_found_.size(); ++i)
     if (!log_found_[i] && message.find(case_.expect.log[i]) != std::string_view::npos) log_found_[i] = true;
   logs_.add() = message;

@@ -12,7 +12,9 @@ namespace qm::host {
 
 using record::Field;
 using record::field_equals;
+using record::field_name;
 using record::field_names;
+using record::FieldName;
 using record::fields_json;
 using record::function_name;
 using record::hex;

@@ -120,7 +120,7 @@ class Responder {
   Answer compound_constant(const Request& request);
   Answer t_dependent_property(const Request& request);
   Answer p_dependent_property(const Request& request);
-  Answer state_property(const Request& request, const char* state, const ByName<Curve>& curves);
+  Answer state_property(const Request& request, FieldName field, const ByName<Curve>& curves);
   Answer single_phase_property(const Request& request);
   Answer two_phase_property(const Request& request);
   Answer unit_of_measure(const Request& request);

@@ -20,18 +20,13 @@ namespace qm::record {
 // request is valid until the reply is written over it.
 struct Field {
   enum class Kind : std::uint8_t { integer, real, reals, text };
-  const char* name = nullptr;
+  FieldName name = FieldName::none;
   Kind kind = Kind::integer;
   std::int32_t integer = 0;
   double real = 0;
   Reals reals;
   std::string_view text;
 };
-
-// The fields in which an equilibrium's two specifications travel (setProduct and the equilibrium
-// requests), in mailbox order: both values, then both names.
-inline constexpr const char* kSpecificationValues[2] = {"first specification value", "second specification value"};
-inline constexpr const char* kSpecificationNames[2] = {"first specification name", "second specification name"};
 
 struct Request {
   static constexpr std::size_t kMaxFields = record::kMaxFields;
@@ -46,13 +41,27 @@ struct Request {
   bool has_report_lines = false;
   std::optional<std::vector<std::string>> report_lines;
 
-  // The field of that name, or null.
-  const Field* find(std::string_view name) const;
-  // Fields that every request of its code has (the decoder guarantees them).
-  std::int32_t integer(std::string_view name) const { return find(name)->integer; }
-  double real(std::string_view name) const { return find(name)->real; }
-  std::string_view text(std::string_view name) const { return find(name)->text; }
-  Reals reals(std::string_view name) const { return find(name)->reals; }
+  // The field of that name, or null when the request has none.
+  const Field* find(FieldName name) const {
+    for (std::size_t i = 0; i < count; ++i)
+      if (fields[i].name == name) return &fields[i];
+    return nullptr;
+  }
+  // A field that every request of its code has (the decoder guarantees them), of the kind it is
+  // read as. Asking a request for a field that its code does not have, or as another kind, is the
+  // caller's fault: std::logic_error.
+  std::int32_t integer(FieldName name) const { return field(name, Field::Kind::integer).integer; }
+  double real(FieldName name) const { return field(name, Field::Kind::real).real; }
+  std::string_view text(FieldName name) const { return field(name, Field::Kind::text).text; }
+  Reals reals(FieldName name) const { return field(name, Field::Kind::reals).reals; }
+
+ private:
+  const Field& field(FieldName name, Field::Kind kind) const {
+    const Field* f = find(name);
+    if (!f || f->kind != kind) no_field(name, kind);
+    return *f;
+  }
+  [[noreturn]] void no_field(FieldName name, Field::Kind kind) const;
 };
 
 // Decodes the request in the mailbox with the compound count n, allocating nothing. False with a

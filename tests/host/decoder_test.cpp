@@ -2,9 +2,11 @@
 // its exact length, and any mailbox too small for the request is refused without reading outside.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "channel/catalogue.h"
+#include "host/kinds.h"
 #include "host/request.h"
 #include "record/layouts.h"
 #include "record/reply.h"
@@ -134,6 +136,42 @@ TEST(RequestDecoder, GoldenTemperatureRequestIs16Bytes) {
   ASSERT_TRUE(qm::host::decode_request(qm::Mailbox{mb.data(), mb.size()}, kN, r, error));
   EXPECT_EQ(r.length, 16u);
   EXPECT_EQ(qm::host::hex(mb.data(), r.length), "070000000000000000c0724061626300");
+}
+
+// A decoded request keeps its rows, and gives a field by its name as the kind it was read as; a
+// field that its code does not have, or asked for as another kind, is refused with its name.
+TEST(RequestDecoder, AFieldIsAskedForByItsNameAndKind) {
+  using qm::host::FieldName;
+  std::vector<unsigned char> mb = qmtest::golden_request("T-dependent abc at 300 is 16 bytes").bytes;
+  qm::host::Request r;
+  std::string error;
+  ASSERT_TRUE(qm::host::decode_request(qm::Mailbox{mb.data(), mb.size()}, kN, r, error));
+  EXPECT_EQ(r.layout, qm::record::request_layout(qm::kTDependentProperty));
+  EXPECT_EQ(r.kind, qm::host::request_kind(qm::kTDependentProperty));
+  EXPECT_EQ(r.real(FieldName::temperature), 300);
+  EXPECT_EQ(r.text(FieldName::property_name), "abc");
+  EXPECT_EQ(r.find(FieldName::pressure), nullptr);
+  struct Refused {
+    double (*ask)(const qm::host::Request&);
+    const char* error;
+  } table[] = {
+      {[](const qm::host::Request& q) { return q.real(FieldName::pressure); },
+       "request 7 (temperature-dependent property) has no field 'pressure' that is a real"},
+      {[](const qm::host::Request& q) { return static_cast<double>(q.integer(FieldName::temperature)); },
+       "request 7 (temperature-dependent property) has no field 'temperature' that is an integer"},
+      {[](const qm::host::Request& q) { return static_cast<double>(q.text(FieldName::temperature).size()); },
+       "request 7 (temperature-dependent property) has no field 'temperature' that is a text"},
+      {[](const qm::host::Request& q) { return static_cast<double>(q.reals(FieldName::property_name).count); },
+       "request 7 (temperature-dependent property) has no field 'property name' that is a composition"},
+  };
+  for (const Refused& row : table) {
+    try {
+      row.ask(r);
+      ADD_FAILURE() << "not refused: " << row.error;
+    } catch (const std::logic_error& e) {
+      EXPECT_EQ(std::string(e.what()), row.error);
+    }
+  }
 }
 
 TEST(RequestDecoder, RefusesWhatItCannotRead) {
