@@ -5,17 +5,15 @@
 #include <cstdint>
 #include <string>
 
-#include "record/json.h"
+#include "record/json_fwd.h"
 #include "record/request.h"
 
 namespace qm::host {
 
 using record::Field;
-using record::field_equals;
 using record::field_name;
 using record::field_names;
 using record::FieldName;
-using record::fields_json;
 using record::function_name;
 using record::hex;
 using record::Json;

@@ -4,8 +4,12 @@
 #include "host/checks.h"
 #include "host/expectations.h"
 #include "host/format.h"
+#include "record/request_json.h"
 
 namespace qm::host {
+
+using record::field_equals;
+using record::fields_json;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "channel/catalogue.h"
 #include "channel/mailbox.h"
-#include "record/json.h"
+#include "record/json_fwd.h"
 
 namespace qm::record {
 

@@ -74,24 +74,6 @@ class Fields {
   FieldName failed_ = FieldName::none;
 };
 
-Json value_json(const Field& f) {
-  switch (f.kind) {
-    case Field::Kind::integer: return f.integer;
-    case Field::Kind::real: return f.real;
-    case Field::Kind::reals: {
-      Json list = Json::array();
-      for (std::size_t i = 0; i < f.reals.count; ++i) list.push_back(f.reals.at(i));
-      return list;
-    }
-    case Field::Kind::text: return std::string(f.text);
-  }
-  return nullptr;
-}
-
-Json lines_json(const Request& request) { return request.report_lines ? Json(*request.report_lines) : Json(nullptr); }
-
-constexpr std::string_view kReportLines = field_name(FieldName::report_lines);
-
 const char* kind_name(Field::Kind kind) {
   switch (kind) {
     case Field::Kind::integer: return "an integer";
@@ -100,13 +82,6 @@ const char* kind_name(Field::Kind kind) {
     case Field::Kind::text: return "a text";
   }
   return "a";
-}
-
-// The field named as the record names it, or null.
-const Field* named(const Request& request, std::string_view name) {
-  for (std::size_t i = 0; i < request.count; ++i)
-    if (name == field_name(request.fields[i].name)) return &request.fields[i];
-  return nullptr;
 }
 
 }  // namespace
@@ -166,38 +141,12 @@ void Request::no_field(FieldName name, Field::Kind kind) const {
                          ") has no field '" + field_name(name) + "' that is " + kind_name(kind));
 }
 
-Json fields_json(const Request& request) {
-  Json out = Json::object();
-  for (std::size_t i = 0; i < request.count; ++i) out[field_name(request.fields[i].name)] = value_json(request.fields[i]);
-  if (request.has_report_lines) out[std::string(kReportLines)] = lines_json(request);
-  return out;
-}
-
-bool field_equals(const Request& request, const std::string& name, const Json& value) {
-  if (request.has_report_lines && name == kReportLines) return value == lines_json(request);
-  const Field* f = named(request, name);
-  if (!f) return false;
-  // Numbers compare as the record's JSON compares them (an integer equals the same real); making a
-  // number-valued JSON allocates nothing.
-  switch (f->kind) {
-    case Field::Kind::integer: return value == Json(f->integer);
-    case Field::Kind::real: return value == Json(f->real);
-    case Field::Kind::text: return value.is_string() && value.get_ref<const std::string&>() == f->text;
-    case Field::Kind::reals:
-      if (!value.is_array() || value.size() != f->reals.count) return false;
-      for (std::size_t i = 0; i < f->reals.count; ++i)
-        if (value[i] != Json(f->reals.at(i))) return false;
-      return true;
-  }
-  return false;
-}
-
 std::vector<const char*> field_names(std::int32_t code) {
   std::vector<const char*> names;
   const RequestLayout* kind = request_layout(code);
   for (std::size_t l = 0; kind && l < Request::kMaxFields && kind->fields[l].name != FieldName::none; ++l)
     names.push_back(field_name(kind->fields[l].name));
-  if (code == kReport) names.push_back(kReportLines.data());
+  if (code == kReport) names.push_back(field_name(FieldName::report_lines));
   return names;
 }
 

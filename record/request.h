@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "channel/mailbox.h"
-#include "record/json.h"
 #include "record/layouts.h"
 
 namespace qm::record {
@@ -73,12 +72,6 @@ bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error
 // "Report.txt", which exists only while the request is outstanding): lines end with CR LF; no
 // file leaves them absent.
 void read_report_lines(const std::string& path, Request& request);
-
-// The fields in the form of the traffic record, in mailbox order (a report's lines last).
-Json fields_json(const Request& request);
-// Whether the request's field `name` equals a value in record form (as fields_json would compare);
-// false when it has no such field. Allocates nothing.
-bool field_equals(const Request& request, const std::string& name, const Json& value);
 
 // The names of the fields that a request of this code has, in record order (a report's lines
 // last); empty for an unknown code.

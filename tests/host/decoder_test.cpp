@@ -10,6 +10,7 @@
 #include "host/request.h"
 #include "record/layouts.h"
 #include "record/reply.h"
+#include "record/request_json.h"
 #include "tests/unit/golden_requests.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(RequestDecoder, EveryGoldenRequestDecodesWithItsExactLength) {
     ASSERT_TRUE(qm::host::decode_request(qm::Mailbox{box.data(), box.size()}, kN, request, error)) << error;
     EXPECT_EQ(request.code, c.code);
     EXPECT_EQ(request.length, c.bytes.size());
-    Json fields = qm::host::fields_json(request), expected = Json::parse(c.fields);
+    Json fields = qm::record::fields_json(request), expected = Json::parse(c.fields);
     EXPECT_EQ(fields, expected);
     // Field order is mailbox order.
     std::vector<std::string> keys, expected_keys;
@@ -57,7 +58,7 @@ TEST(RequestDecoder, BytesAfterTheRequestAreNotPartOfIt) {
     std::string error;
     ASSERT_TRUE(qm::host::decode_request(qm::Mailbox{box.data(), box.size()}, kN, request, error)) << error;
     EXPECT_EQ(request.length, c.bytes.size());
-    EXPECT_EQ(qm::host::fields_json(request), Json::parse(c.fields));
+    EXPECT_EQ(qm::record::fields_json(request), Json::parse(c.fields));
   }
 }
 
@@ -74,7 +75,7 @@ TEST(RequestDecoder, PerCompoundRequestsAreThoseWhoseRequestOrEveryReplyIsSizedB
     std::string error;
     ASSERT_TRUE(qm::host::decode_request(mb, kN, ours, error)) << c.what << ": " << error;
     const bool same = qm::host::decode_request(mb, kN + 1, other, error) && other.length == ours.length &&
-                      qm::host::fields_json(other) == qm::host::fields_json(ours);
+                      qm::record::fields_json(other) == qm::record::fields_json(ours);
     if (!same) request_sized.at(c.code) = true;
   }
   using namespace qm::record::replies;
@@ -100,30 +101,30 @@ TEST(RequestDecoder, FieldsMatchExactlyTheirRecordForm) {
     for (auto it = fields.begin(); it != fields.end(); ++it) {
       SCOPED_TRACE(it.key());
       const Json& value = it.value();
-      EXPECT_TRUE(qm::host::field_equals(request, it.key(), value));
+      EXPECT_TRUE(qm::record::field_equals(request, it.key(), value));
       Json other;
       if (value.is_number_integer()) {
-        EXPECT_TRUE(qm::host::field_equals(request, it.key(), value.get<double>()));
+        EXPECT_TRUE(qm::record::field_equals(request, it.key(), value.get<double>()));
         other = value.get<std::int64_t>() + 1;
       } else if (value.is_number()) {
         other = value.get<double>() * 2 + 1;
       } else if (value.is_string()) {
         const std::string& text = value.get_ref<const std::string&>();
         if (!text.empty()) {
-          EXPECT_FALSE(qm::host::field_equals(request, it.key(), text.substr(1)));
+          EXPECT_FALSE(qm::record::field_equals(request, it.key(), text.substr(1)));
         }
         other = value.get<std::string>() + "x";
       } else {
         Json shorter = value;
         shorter.erase(shorter.size() - 1);
-        EXPECT_FALSE(qm::host::field_equals(request, it.key(), shorter));
+        EXPECT_FALSE(qm::record::field_equals(request, it.key(), shorter));
         other = value;
         other[1] = -1.0;
       }
-      EXPECT_FALSE(qm::host::field_equals(request, it.key(), other));
-      EXPECT_FALSE(qm::host::field_equals(request, it.key(), Json(nullptr)));
+      EXPECT_FALSE(qm::record::field_equals(request, it.key(), other));
+      EXPECT_FALSE(qm::record::field_equals(request, it.key(), Json(nullptr)));
     }
-    EXPECT_FALSE(qm::host::field_equals(request, "no such field", 1));
+    EXPECT_FALSE(qm::record::field_equals(request, "no such field", 1));
   }
 }
 
