@@ -11,7 +11,7 @@
 
 namespace qm::host {
 
-class Responder;
+class CaseAnswers;
 struct Answer;
 
 // Writes a reply from record form into mailbox form, throwing an exception with the reason when the
@@ -19,21 +19,18 @@ struct Answer;
 using ReplyWriter = void (*)(Writer& w, const Json& reply);
 
 struct RequestKind {
-  Answer (Responder::*answer)(const Request&);  // from the case's data
-  void (Responder::*effects)(const Request&);   // what a status-0 answer leaves for the summary, or null
+  Answer (CaseAnswers::*answer)(const Request&);  // from the case's data
+  void (CaseAnswers::*effects)(const Request&);   // what a status-0 answer leaves for the summary, or null
   ReplyWriter write_reply;
 };
 
-// The rows, indexed by code - 1 (host/kinds.cpp). A class, so that the responder can let it name
-// its private answers.
-struct RequestKinds {
-  static const RequestKind table[kLastCode];
-};
+// The rows, indexed by code - 1 (host/kinds.cpp).
+extern const RequestKind kRequestKinds[kLastCode];
 
 // The kind of a request code; null outside 1 to kLastCode. Inline: the serve path asks it a few
 // times per request.
 inline const RequestKind* request_kind(std::int32_t code) {
-  return code >= 1 && code <= kLastCode ? &RequestKinds::table[code - 1] : nullptr;
+  return code >= 1 && code <= kLastCode ? &kRequestKinds[code - 1] : nullptr;
 }
 
 // The reply writers, one per reply layout (reply.cpp); their readers are record/reply.h's.
