@@ -16,6 +16,7 @@ namespace qm::host {
 
 using record::FieldLayout;
 using record::FieldName;
+using N = record::FieldName;
 using record::Read;
 
 namespace {
@@ -41,7 +42,7 @@ std::vector<unsigned char> encode(const Exchange& e) {
   auto put = [&](Writer& w) {
     w.i32(e.code);
     for (const FieldLayout& field : record::request_layout(e.code)->fields) {
-      if (field.name == FieldName::none) break;
+      if (field.name == N::none) break;
       switch (field.read) {
         case Read::i32: w.i32(at(f, field.name).get<std::int32_t>()); break;
         case Read::real: w.real(real(at(f, field.name))); break;
@@ -50,7 +51,7 @@ std::vector<unsigned char> encode(const Exchange& e) {
           for (const Json& v : at(f, field.name)) w.real(real(v));
           break;
         case Read::value:
-          switch (at(f, FieldName::value_type).get<std::int32_t>()) {
+          switch (at(f, N::value_type).get<std::int32_t>()) {
             case kReal: w.real(real(at(f, field.name))); break;
             case kInteger:
             case kBoolean: w.i32(at(f, field.name).get<std::int32_t>()); break;
@@ -169,38 +170,38 @@ class Data {
     const bool ok = e.status == 0;
     switch (e.code) {
       case kFeedProperty:
-        if (ok) feeds_[std::to_string(at(f, FieldName::feed_number).get<std::int32_t>())][at(f, FieldName::property_name).get<std::string>()] = value_form(e.reply, n_);
+        if (ok) feeds_[std::to_string(at(f, N::feed_number).get<std::int32_t>())][at(f, N::property_name).get<std::string>()] = value_form(e.reply, n_);
         break;
       case kSetProduct:
-        if (ok) most_product_ = std::max(most_product_, at(f, FieldName::product_number).get<std::int32_t>());
+        if (ok) most_product_ = std::max(most_product_, at(f, N::product_number).get<std::int32_t>());
         break;
       case kGetParameter:
-        if (ok) parameter(at(f, FieldName::parameter_name).get<std::string>(), e.reply["value type"].get<std::int32_t>(), e.reply.value("value", Json()));
+        if (ok) parameter(at(f, N::parameter_name).get<std::string>(), e.reply["value type"].get<std::int32_t>(), e.reply.value("value", Json()));
         break;
       case kSetParameter:
-        if (ok) parameter(at(f, FieldName::parameter_name).get<std::string>(), at(f, FieldName::value_type).get<std::int32_t>(), f.value(field_name(FieldName::value), Json()));
+        if (ok) parameter(at(f, N::parameter_name).get<std::string>(), at(f, N::value_type).get<std::int32_t>(), f.value(field_name(N::value), Json()));
         break;
       case kCompoundConstant:
-        if (ok && e.reply["value kind"] == 0) constants_[at(f, FieldName::constant_name).get<std::string>()] = e.reply["values"];
-        if (ok && e.reply["value kind"] == 1) constants_[at(f, FieldName::constant_name).get<std::string>()] = e.reply["texts"];
+        if (ok && e.reply["value kind"] == 0) constants_[at(f, N::constant_name).get<std::string>()] = e.reply["values"];
+        if (ok && e.reply["value kind"] == 1) constants_[at(f, N::constant_name).get<std::string>()] = e.reply["texts"];
         break;
       case kTDependentProperty:
       case kPDependentProperty: {
-        const Json& x = at(f, e.code == kTDependentProperty ? FieldName::temperature : FieldName::pressure);
+        const Json& x = at(f, e.code == kTDependentProperty ? N::temperature : N::pressure);
         auto& curves = e.code == kTDependentProperty ? t_dependent_ : p_dependent_;
-        if (ok && x.is_number()) curves[at(f, FieldName::property_name).get<std::string>()][x.get<double>()] = e.reply["values"];
+        if (ok && x.is_number()) curves[at(f, N::property_name).get<std::string>()][x.get<double>()] = e.reply["values"];
         break;
       }
       case kSinglePhaseProperty:
-        if (ok) single_[at(f, FieldName::property_name).get<std::string>()][at(f, FieldName::phase_label).get<std::string>()] = value_form(e.reply, n_);
+        if (ok) single_[at(f, N::property_name).get<std::string>()][at(f, N::phase_label).get<std::string>()] = value_form(e.reply, n_);
         break;
       case kTwoPhaseProperty:
         if (ok)
-          two_[at(f, FieldName::property_name).get<std::string>()][at(f, FieldName::first_phase_label).get<std::string>()]
-              [at(f, FieldName::second_phase_label).get<std::string>()] = pair_form(e.reply, n_);
+          two_[at(f, N::property_name).get<std::string>()][at(f, N::first_phase_label).get<std::string>()]
+              [at(f, N::second_phase_label).get<std::string>()] = pair_form(e.reply, n_);
         break;
       case kUnitOfMeasure:
-        if (ok) units_[at(f, FieldName::property_name).get<std::string>()] = e.reply["unit"];
+        if (ok) units_[at(f, N::property_name).get<std::string>()] = e.reply["unit"];
         break;
       case kUnitOperationName:
         if (ok) unit_["name"] = e.reply["name"];
@@ -212,14 +213,14 @@ class Data {
         if (ok) products_ = e.reply["count"].get<std::int32_t>();
         break;
       case kFeedEquilibrium:
-        if (ok) feed_equilibrium_[std::to_string(at(f, FieldName::feed_number).get<std::int32_t>())] = equilibrium_form(e.reply);
+        if (ok) feed_equilibrium_[std::to_string(at(f, N::feed_number).get<std::int32_t>())] = equilibrium_form(e.reply);
         break;
       case kEquilibrium:
       case kEquilibriumProperty: {
         EquilibriumGroup* g = group(f);
         if (!ok || !g) break;
         if (e.code == kEquilibrium) g->answer = equilibrium_form(e.reply);
-        else g->properties[at(f, FieldName::property_name).get<std::string>()] = e.reply["value"];
+        else g->properties[at(f, N::property_name).get<std::string>()] = e.reply["value"];
         break;
       }
       default: break;  // reports and log messages need no answer from the case
@@ -408,10 +409,10 @@ class Expect {
     for (const Exchange& e : r_.exchanges) {
       failed = failed || e.status != 0;
       if (e.status != 0 || !e.unusable.empty()) continue;
-      if (e.code == kSetProduct) products[at(e.fields, FieldName::product_number).get<std::int32_t>()] = &e;
-      if (e.code == kSetParameter) parameters[at(e.fields, FieldName::parameter_name).get<std::string>()] = &e;
+      if (e.code == kSetProduct) products[at(e.fields, N::product_number).get<std::int32_t>()] = &e;
+      if (e.code == kSetParameter) parameters[at(e.fields, N::parameter_name).get<std::string>()] = &e;
       if (e.code == kReport) report = &e;
-      const std::string* message = e.code == kLogMessage ? &at(e.fields, FieldName::message).get_ref<const std::string&>() : nullptr;
+      const std::string* message = e.code == kLogMessage ? &at(e.fields, N::message).get_ref<const std::string&>() : nullptr;
       if (message && std::find(log.begin(), log.end(), *message) == log.end()) log.push_back(*message);
     }
     Json out = Json::object();
@@ -422,8 +423,8 @@ class Expect {
     for (const auto& [name, e] : parameters) parameter(w, name, *e, data.parameter_type(name));
     if (!w.empty()) out["parameters"] = w;
     if (report) {
-      Json rep{{"text", at(report->fields, FieldName::report_text)}};
-      if (!at(report->fields, FieldName::report_lines).is_null()) rep["lines"] = at(report->fields, FieldName::report_lines);
+      Json rep{{"text", at(report->fields, N::report_text)}};
+      if (!at(report->fields, N::report_lines).is_null()) rep["lines"] = at(report->fields, N::report_lines);
       out["report"] = rep;
     }
     if (log.size() > 2 * kLogEnds) {
@@ -461,8 +462,8 @@ class Expect {
       else
         into(numbers(value));
     };
-    put("the amount", at(f, FieldName::amount), [&](Json v) { p["amount"] = std::move(v); });
-    put("the composition", at(f, FieldName::composition), [&](Json v) { p["composition"] = std::move(v); });
+    put("the amount", at(f, N::amount), [&](Json v) { p["amount"] = std::move(v); });
+    put("the composition", at(f, N::composition), [&](Json v) { p["composition"] = std::move(v); });
     Json specifications = Json::object();
     for (int i = 0; i < 2; ++i) {
       const std::string& name = at(f, kSpecificationNames[i]).get_ref<const std::string&>();
@@ -474,8 +475,8 @@ class Expect {
   }
 
   void parameter(Json& out, const std::string& name, const Exchange& e, std::optional<std::int32_t> type) {
-    std::int32_t written = at(e.fields, FieldName::value_type).get<std::int32_t>();
-    const Json value = e.fields.value(field_name(FieldName::value), Json());
+    std::int32_t written = at(e.fields, N::value_type).get<std::int32_t>();
+    const Json value = e.fields.value(field_name(N::value), Json());
     if (!type || *type != written || written < kReal || written > kText) {
       notes_.push_back(where(r_, e) + ": not expected: parameter '" + name +
                        "' was written with another value type than the case gives it");
@@ -568,8 +569,8 @@ std::vector<std::size_t> replay_differences(const Case& c, const Record& r) {
     }
     if (e.code == kReport) {
       request.has_report_lines = true;
-      if (!at(e.fields, FieldName::report_lines).is_null())
-        request.report_lines = at(e.fields, FieldName::report_lines).get<std::vector<std::string>>();
+      if (!at(e.fields, N::report_lines).is_null())
+        request.report_lines = at(e.fields, N::report_lines).get<std::vector<std::string>>();
     }
     if (!answered_as_recorded(responder.answer(request), e, buffer, r.n)) out.push_back(i);
   }
