@@ -27,8 +27,8 @@ struct RequestKind {
 // The rows, indexed by code - 1 (host/kinds.cpp).
 extern const RequestKind kRequestKinds[kLastCode];
 
-// The kind of a request code; null outside 1 to kLastCode. Inline: the serve path asks it a few
-// times per request.
+// The kind of a request code; null outside 1 to kLastCode. Found once per request, when it is
+// decoded (host/request.h), and kept with it.
 inline const RequestKind* request_kind(std::int32_t code) {
   return code >= 1 && code <= kLastCode ? &kRequestKinds[code - 1] : nullptr;
 }
