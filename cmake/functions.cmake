@@ -160,7 +160,7 @@ endfunction()
 #   gateway6_registry.inc   the Scilab 6 registry's rows (gateway6/entry.cpp)
 #   gateway5_entries.inc    QM_SCILAB5_ENTRY(body, name, in, out) per entry in interface order, each
 #                           under the condition that the build has its position (gateway5/qmfuncs.cpp)
-#   request_functions.inc   the function behind each request code, as switch cases (host/request.cpp)
+#   request_functions.inc   the function behind each request code, as switch cases (record/request.cpp)
 #   names.txt               the Scilab 6 functions, a line each (the tests)
 set(QM_FUNCTIONS_DIR ${CMAKE_BINARY_DIR}/function-table)
 function(qm_write_function_files)

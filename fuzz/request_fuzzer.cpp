@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "record/reply.h"
-#include "record/request.h"
+#include "record/request_json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

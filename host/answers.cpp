@@ -1,11 +1,11 @@
-// The responder's answers from the case's data, one per request kind, and what the requests that
-// change the unit operation leave for the summary. The request kinds' table picks them by code.
+// The case's answers from its data, one per request kind, and what the requests that change the
+// unit operation leave for the summary. The request kinds' table picks them by code.
 #include <algorithm>
 #include <cmath>
 
 #include "channel/catalogue.h"
 #include "host/format.h"
-#include "host/responder.h"
+#include "host/case_answers.h"
 
 namespace qm::host {
 
@@ -78,9 +78,9 @@ struct Specifications {
 
 }  // namespace
 
-Answer Responder::feed_property(const Request& request) {
-  auto feed = request.integer("feed number");
-  auto property = request.text("property name");
+Answer CaseAnswers::feed_property(const Request& request) {
+  auto feed = request.integer(FieldName::feed_number);
+  auto property = request.text(FieldName::property_name);
   auto it = case_.feeds.find(feed);
   if (it == case_.feeds.end()) return missing("feed " + std::to_string(feed));
   auto value = it->second.find(property);
@@ -90,8 +90,8 @@ Answer Responder::feed_property(const Request& request) {
 }
 
 // Without the case's number of products no product number is known to exist.
-Answer Responder::set_product(const Request& request) {
-  auto product = request.integer("product number");
+Answer CaseAnswers::set_product(const Request& request) {
+  auto product = request.integer(FieldName::product_number);
   if (!case_.product_count)
     return failure("product " + std::to_string(product) + " cannot be set: " + missing_products().text);
   if (product >= 1 && product <= *case_.product_count) return Answer{};
@@ -99,13 +99,13 @@ Answer Responder::set_product(const Request& request) {
                  std::to_string(*case_.product_count) + " product(s) (" + case_.file + ")");
 }
 
-Answer Responder::missing_products() const { return missing("number of products (\"unit\": {\"products\": ...})"); }
+Answer CaseAnswers::missing_products() const { return missing("number of products (\"unit\": {\"products\": ...})"); }
 
 // Reports and log messages only leave something for the summary.
-Answer Responder::acknowledge(const Request&) { return Answer{}; }
+Answer CaseAnswers::acknowledge(const Request&) { return Answer{}; }
 
-Answer Responder::get_parameter(const Request& request) {
-  auto name = request.text("parameter name");
+Answer CaseAnswers::get_parameter(const Request& request) {
+  auto name = request.text(FieldName::parameter_name);
   auto it = case_.parameters.find(name);
   if (it == case_.parameters.end()) return missing("parameter " + in_quotes(name));
   Answer a;
@@ -114,9 +114,9 @@ Answer Responder::get_parameter(const Request& request) {
   return a;
 }
 
-Answer Responder::set_parameter(const Request& request) {
-  auto name = request.text("parameter name");
-  auto type = request.integer("value type");
+Answer CaseAnswers::set_parameter(const Request& request) {
+  auto name = request.text(FieldName::parameter_name);
+  auto type = request.integer(FieldName::value_type);
   auto it = case_.parameters.find(name);
   if (it == case_.parameters.end()) return missing("parameter " + in_quotes(name));
   if (it->second.type != type || type < kReal || type > kText)
@@ -125,24 +125,25 @@ Answer Responder::set_parameter(const Request& request) {
   return Answer{};
 }
 
-Answer Responder::compound_constant(const Request& request) {
-  auto name = request.text("constant name");
+Answer CaseAnswers::compound_constant(const Request& request) {
+  auto name = request.text(FieldName::constant_name);
   auto it = case_.constant_replies.find(name);
   if (it == case_.constant_replies.end()) return missing("compound constant " + in_quotes(name));
   return replied(Reply::of(it->second));
 }
 
-Answer Responder::t_dependent_property(const Request& request) {
-  return state_property(request, "temperature", case_.t_dependent);
+Answer CaseAnswers::t_dependent_property(const Request& request) {
+  return state_property(request, FieldName::temperature, case_.t_dependent);
 }
-Answer Responder::p_dependent_property(const Request& request) {
-  return state_property(request, "pressure", case_.p_dependent);
+Answer CaseAnswers::p_dependent_property(const Request& request) {
+  return state_property(request, FieldName::pressure, case_.p_dependent);
 }
 
-// state names the request's field and the case's table ("temperature"-dependent).
-Answer Responder::state_property(const Request& request, const char* state, const ByName<Curve>& curves) {
-  auto property = request.text("property name");
-  double x = request.real(state);
+// The state is the request's field and names the case's table ("temperature"-dependent).
+Answer CaseAnswers::state_property(const Request& request, FieldName field, const ByName<Curve>& curves) {
+  const char* state = field_name(field);
+  auto property = request.text(FieldName::property_name);
+  double x = request.real(field);
   auto it = curves.find(property);
   if (it == curves.end()) return missing(std::string(state) + "-dependent property " + in_quotes(property));
   Answer a;
@@ -151,9 +152,9 @@ Answer Responder::state_property(const Request& request, const char* state, cons
                  number(it->second.at.front()) + " to " + number(it->second.at.back()) + ") in " + case_.file);
 }
 
-Answer Responder::single_phase_property(const Request& request) {
-  auto property = request.text("property name");
-  auto phase = request.text("phase label");
+Answer CaseAnswers::single_phase_property(const Request& request) {
+  auto property = request.text(FieldName::property_name);
+  auto phase = request.text(FieldName::phase_label);
   auto it = case_.single_phase.find(property);
   if (it != case_.single_phase.end()) {
     auto value = it->second.find(phase);
@@ -162,10 +163,10 @@ Answer Responder::single_phase_property(const Request& request) {
   return missing("single-phase property " + in_quotes(property) + " for phase " + in_quotes(phase));
 }
 
-Answer Responder::two_phase_property(const Request& request) {
-  auto property = request.text("property name");
-  auto phase1 = request.text("first phase label");
-  auto phase2 = request.text("second phase label");
+Answer CaseAnswers::two_phase_property(const Request& request) {
+  auto property = request.text(FieldName::property_name);
+  auto phase1 = request.text(FieldName::first_phase_label);
+  auto phase2 = request.text(FieldName::second_phase_label);
   auto it = case_.two_phase.find(property);
   if (it != case_.two_phase.end()) {
     auto first = it->second.find(phase1);
@@ -178,46 +179,46 @@ Answer Responder::two_phase_property(const Request& request) {
                  in_quotes(phase2));
 }
 
-Answer Responder::unit_of_measure(const Request& request) {
-  auto property = request.text("property name");
+Answer CaseAnswers::unit_of_measure(const Request& request) {
+  auto property = request.text(FieldName::property_name);
   auto it = case_.units.find(property);
   if (it == case_.units.end()) return missing("unit of measure for " + in_quotes(property));
   return text_reply(it->second);
 }
 
-Answer Responder::unit_operation_name(const Request&) {
+Answer CaseAnswers::unit_operation_name(const Request&) {
   if (!case_.name) return missing("unit operation name (\"unit\": {\"name\": ...})");
   return text_reply(*case_.name);
 }
 
-Answer Responder::number_of_feeds(const Request&) {
+Answer CaseAnswers::number_of_feeds(const Request&) {
   if (!case_.feed_count) return missing("number of feeds (\"unit\": {\"feeds\": ...})");
   return count_reply(*case_.feed_count);
 }
 
-Answer Responder::number_of_products(const Request&) {
+Answer CaseAnswers::number_of_products(const Request&) {
   if (!case_.product_count) return missing_products();
   return count_reply(*case_.product_count);
 }
 
-Answer Responder::feed_equilibrium(const Request& request) {
-  auto feed = request.integer("feed number");
+Answer CaseAnswers::feed_equilibrium(const Request& request) {
+  auto feed = request.integer(FieldName::feed_number);
   auto it = case_.feed_equilibrium.find(feed);
   if (it == case_.feed_equilibrium.end()) return missing("equilibrium for feed " + std::to_string(feed));
   return replied(Reply::of(it->second));
 }
 
 // The first of the case's entries for the equilibrium specifications that holds an answer.
-Answer Responder::equilibrium(const Request& request) {
+Answer CaseAnswers::equilibrium(const Request& request) {
   Specifications specs(request);
   for (const EquilibriumEntry& e : case_.equilibrium)
     if (e.answer && specs.pick(e)) return replied(Reply::of(*e.answer));
   return missing("equilibrium for " + specs.describe());
 }
 
-Answer Responder::equilibrium_property(const Request& request) {
+Answer CaseAnswers::equilibrium_property(const Request& request) {
   Specifications specs(request);
-  auto name = request.text("property name");
+  auto name = request.text(FieldName::property_name);
   for (const EquilibriumEntry& e : case_.equilibrium) {
     if (!specs.pick(e)) continue;
     auto it = e.properties.find(name);
@@ -230,10 +231,10 @@ Answer Responder::equilibrium_property(const Request& request) {
   return missing("equilibrium property " + in_quotes(name) + " for " + specs.describe());
 }
 
-void Responder::keep_product(const Request& request) {
-  ProductSet& p = products_[request.integer("product number")];
-  p.amount = request.real("amount");
-  Reals composition = request.reals("composition");
+void CaseAnswers::keep_product(const Request& request) {
+  ProductSet& p = learned_.products[request.integer(FieldName::product_number)];
+  p.amount = request.real(FieldName::amount);
+  Reals composition = request.reals(FieldName::composition);
   p.composition.resize(composition.count);
   composition.copy_to(p.composition.data());
   Specifications specs(request);
@@ -246,17 +247,17 @@ void Responder::keep_product(const Request& request) {
 
 // The value written becomes the parameter's, as the request gave it (a strict entry may accept a
 // parameter that the case does not have, or another value type).
-void Responder::keep_parameter(const Request& request) {
-  auto name = request.text("parameter name");
+void CaseAnswers::keep_parameter(const Request& request) {
+  auto name = request.text(FieldName::parameter_name);
   CaseParameter written;
-  written.type = request.integer("value type");
+  written.type = request.integer(FieldName::value_type);
   switch (written.type) {
-    case kReal: written.real = request.real("value"); break;
+    case kReal: written.real = request.real(FieldName::value); break;
     case kInteger:
-    case kBoolean: written.integer = request.integer("value"); break;
-    case kText: written.text = request.text("value"); break;
+    case kBoolean: written.integer = request.integer(FieldName::value); break;
+    case kText: written.text = request.text(FieldName::value); break;
   }
-  ParameterWrite& w = writes_.add();
+  ParameterWrite& w = learned_.parameter_writes.add();
   w.after = written;
   auto it = case_.parameters.find(name);
   if (it == case_.parameters.end()) {
@@ -267,22 +268,24 @@ void Responder::keep_parameter(const Request& request) {
     w.before = it->second;
     it->second = std::move(written);
   }
-  auto count = write_counts_.find(name);
-  if (count == write_counts_.end()) count = write_counts_.emplace(std::string(name), 0).first;
+  auto count = learned_.parameter_write_counts.find(name);
+  if (count == learned_.parameter_write_counts.end())
+    count = learned_.parameter_write_counts.emplace(std::string(name), 0).first;
   ++count->second;
 }
 
-void Responder::keep_report(const Request& request) {
-  Report& r = reports_.add();
-  r.text = request.text("report text");
+void CaseAnswers::keep_report(const Request& request) {
+  Report& r = learned_.reports.add();
+  r.text = request.text(FieldName::report_text);
   r.lines = request.report_lines;
 }
 
-void Responder::keep_log(const Request& request) {
-  std::string_view message = request.text("message");
-  for (std::size_t i = 0; i < log_found_.size(); ++i)
-    if (!log_found_[i] && message.find(case_.expect.log[i]) != std::string_view::npos) log_found_[i] = true;
-  logs_.add() = message;
+void CaseAnswers::keep_log(const Request& request) {
+  std::string_view message = request.text(FieldName::message);
+  std::vector<bool>& found = learned_.log_found;
+  for (std::size_t i = 0; i < found.size(); ++i)
+    if (!found[i] && message.find(case_.expect.log[i]) != std::string_view::npos) found[i] = true;
+  learned_.log_messages.add() = message;
 }
 
 }  // namespace qm::host

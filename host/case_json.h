@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/request.h"
+#include "record/json.h"
 
 namespace qm::host {
 

@@ -15,6 +15,8 @@
 namespace qm::host {
 
 using record::FieldLayout;
+using record::FieldName;
+using N = record::FieldName;
 using record::Read;
 
 namespace {
@@ -25,6 +27,9 @@ constexpr std::size_t kLargestMailbox = std::size_t{256} << 20;  // as a case fi
 constexpr std::size_t kLogEnds = 8;
 
 double real(const Json& v) { return v.is_null() ? std::numeric_limits<double>::quiet_NaN() : v.get<double>(); }
+
+// A field of a request in record form.
+const Json& at(const Json& fields, FieldName name) { return fields[field_name(name)]; }
 
 std::string where(const Record& r, const Exchange& e) {
   return r.file + ":" + std::to_string(e.line) + ": request #" + std::to_string(e.seq) + " (" +
@@ -37,24 +42,20 @@ std::vector<unsigned char> encode(const Exchange& e) {
   auto put = [&](Writer& w) {
     w.i32(e.code);
     for (const FieldLayout& field : record::request_layout(e.code)->fields) {
-      if (!field.name) break;
+      if (field.name == N::none) break;
       switch (field.read) {
-        case Read::i32: w.i32(f[field.name].get<std::int32_t>()); break;
-        case Read::real: w.real(real(f[field.name])); break;
-        case Read::text: w.text(f[field.name].get_ref<const std::string&>()); break;
+        case Read::i32: w.i32(at(f, field.name).get<std::int32_t>()); break;
+        case Read::real: w.real(real(at(f, field.name))); break;
+        case Read::text: w.text(at(f, field.name).get_ref<const std::string&>()); break;
         case Read::composition:
-          for (const Json& x : f[field.name]) w.real(real(x));
-          break;
-        case Read::specifications:
-          for (const char* name : kSpecificationValues) w.real(real(f[name]));
-          for (const char* name : kSpecificationNames) w.text(f[name].get_ref<const std::string&>());
+          for (const Json& v : at(f, field.name)) w.real(real(v));
           break;
         case Read::value:
-          switch (f["value type"].get<std::int32_t>()) {
-            case kReal: w.real(real(f[field.name])); break;
+          switch (at(f, N::value_type).get<std::int32_t>()) {
+            case kReal: w.real(real(at(f, field.name))); break;
             case kInteger:
-            case kBoolean: w.i32(f[field.name].get<std::int32_t>()); break;
-            case kText: w.text(f[field.name].get_ref<const std::string&>()); break;
+            case kBoolean: w.i32(at(f, field.name).get<std::int32_t>()); break;
+            case kText: w.text(at(f, field.name).get_ref<const std::string&>()); break;
             default: break;
           }
           break;
@@ -169,38 +170,38 @@ class Data {
     const bool ok = e.status == 0;
     switch (e.code) {
       case kFeedProperty:
-        if (ok) feeds_[std::to_string(f["feed number"].get<std::int32_t>())][f["property name"].get<std::string>()] = value_form(e.reply, n_);
+        if (ok) feeds_[std::to_string(at(f, N::feed_number).get<std::int32_t>())][at(f, N::property_name).get<std::string>()] = value_form(e.reply, n_);
         break;
       case kSetProduct:
-        if (ok) most_product_ = std::max(most_product_, f["product number"].get<std::int32_t>());
+        if (ok) most_product_ = std::max(most_product_, at(f, N::product_number).get<std::int32_t>());
         break;
       case kGetParameter:
-        if (ok) parameter(f["parameter name"].get<std::string>(), e.reply["value type"].get<std::int32_t>(), e.reply.value("value", Json()));
+        if (ok) parameter(at(f, N::parameter_name).get<std::string>(), e.reply["value type"].get<std::int32_t>(), e.reply.value("value", Json()));
         break;
       case kSetParameter:
-        if (ok) parameter(f["parameter name"].get<std::string>(), f["value type"].get<std::int32_t>(), f.value("value", Json()));
+        if (ok) parameter(at(f, N::parameter_name).get<std::string>(), at(f, N::value_type).get<std::int32_t>(), f.value(field_name(N::value), Json()));
         break;
       case kCompoundConstant:
-        if (ok && e.reply["value kind"] == 0) constants_[f["constant name"].get<std::string>()] = e.reply["values"];
-        if (ok && e.reply["value kind"] == 1) constants_[f["constant name"].get<std::string>()] = e.reply["texts"];
+        if (ok && e.reply["value kind"] == 0) constants_[at(f, N::constant_name).get<std::string>()] = e.reply["values"];
+        if (ok && e.reply["value kind"] == 1) constants_[at(f, N::constant_name).get<std::string>()] = e.reply["texts"];
         break;
       case kTDependentProperty:
       case kPDependentProperty: {
-        const Json& x = f[e.code == kTDependentProperty ? "temperature" : "pressure"];
+        const Json& x = at(f, e.code == kTDependentProperty ? N::temperature : N::pressure);
         auto& curves = e.code == kTDependentProperty ? t_dependent_ : p_dependent_;
-        if (ok && x.is_number()) curves[f["property name"].get<std::string>()][x.get<double>()] = e.reply["values"];
+        if (ok && x.is_number()) curves[at(f, N::property_name).get<std::string>()][x.get<double>()] = e.reply["values"];
         break;
       }
       case kSinglePhaseProperty:
-        if (ok) single_[f["property name"].get<std::string>()][f["phase label"].get<std::string>()] = value_form(e.reply, n_);
+        if (ok) single_[at(f, N::property_name).get<std::string>()][at(f, N::phase_label).get<std::string>()] = value_form(e.reply, n_);
         break;
       case kTwoPhaseProperty:
         if (ok)
-          two_[f["property name"].get<std::string>()][f["first phase label"].get<std::string>()]
-              [f["second phase label"].get<std::string>()] = pair_form(e.reply, n_);
+          two_[at(f, N::property_name).get<std::string>()][at(f, N::first_phase_label).get<std::string>()]
+              [at(f, N::second_phase_label).get<std::string>()] = pair_form(e.reply, n_);
         break;
       case kUnitOfMeasure:
-        if (ok) units_[f["property name"].get<std::string>()] = e.reply["unit"];
+        if (ok) units_[at(f, N::property_name).get<std::string>()] = e.reply["unit"];
         break;
       case kUnitOperationName:
         if (ok) unit_["name"] = e.reply["name"];
@@ -212,14 +213,14 @@ class Data {
         if (ok) products_ = e.reply["count"].get<std::int32_t>();
         break;
       case kFeedEquilibrium:
-        if (ok) feed_equilibrium_[std::to_string(f["feed number"].get<std::int32_t>())] = equilibrium_form(e.reply);
+        if (ok) feed_equilibrium_[std::to_string(at(f, N::feed_number).get<std::int32_t>())] = equilibrium_form(e.reply);
         break;
       case kEquilibrium:
       case kEquilibriumProperty: {
         EquilibriumGroup* g = group(f);
         if (!ok || !g) break;
         if (e.code == kEquilibrium) g->answer = equilibrium_form(e.reply);
-        else g->properties[f["property name"].get<std::string>()] = e.reply["value"];
+        else g->properties[at(f, N::property_name).get<std::string>()] = e.reply["value"];
         break;
       }
       default: break;  // reports and log messages need no answer from the case
@@ -277,8 +278,8 @@ class Data {
   }
 
   EquilibriumGroup* group(const Json& f) {
-    Json names = Json::array({f[kSpecificationNames[0]], f[kSpecificationNames[1]]});
-    Json values = Json::array({f[kSpecificationValues[0]], f[kSpecificationValues[1]]});
+    Json names = Json::array({at(f, kSpecificationNames[0]), at(f, kSpecificationNames[1])});
+    Json values = Json::array({at(f, kSpecificationValues[0]), at(f, kSpecificationValues[1])});
     if (holds_null(values)) return nullptr;
     for (EquilibriumGroup& g : groups_)
       if (g.names == names && close(g.values[0].get<double>(), values[0].get<double>()) &&
@@ -408,10 +409,10 @@ class Expect {
     for (const Exchange& e : r_.exchanges) {
       failed = failed || e.status != 0;
       if (e.status != 0 || !e.unusable.empty()) continue;
-      if (e.code == kSetProduct) products[e.fields["product number"].get<std::int32_t>()] = &e;
-      if (e.code == kSetParameter) parameters[e.fields["parameter name"].get<std::string>()] = &e;
+      if (e.code == kSetProduct) products[at(e.fields, N::product_number).get<std::int32_t>()] = &e;
+      if (e.code == kSetParameter) parameters[at(e.fields, N::parameter_name).get<std::string>()] = &e;
       if (e.code == kReport) report = &e;
-      const std::string* message = e.code == kLogMessage ? &e.fields["message"].get_ref<const std::string&>() : nullptr;
+      const std::string* message = e.code == kLogMessage ? &at(e.fields, N::message).get_ref<const std::string&>() : nullptr;
       if (message && std::find(log.begin(), log.end(), *message) == log.end()) log.push_back(*message);
     }
     Json out = Json::object();
@@ -422,8 +423,8 @@ class Expect {
     for (const auto& [name, e] : parameters) parameter(w, name, *e, data.parameter_type(name));
     if (!w.empty()) out["parameters"] = w;
     if (report) {
-      Json rep{{"text", report->fields["report text"]}};
-      if (!report->fields["report lines"].is_null()) rep["lines"] = report->fields["report lines"];
+      Json rep{{"text", at(report->fields, N::report_text)}};
+      if (!at(report->fields, N::report_lines).is_null()) rep["lines"] = at(report->fields, N::report_lines);
       out["report"] = rep;
     }
     if (log.size() > 2 * kLogEnds) {
@@ -461,21 +462,21 @@ class Expect {
       else
         into(numbers(value));
     };
-    put("the amount", f["amount"], [&](Json v) { p["amount"] = std::move(v); });
-    put("the composition", f["composition"], [&](Json v) { p["composition"] = std::move(v); });
+    put("the amount", at(f, N::amount), [&](Json v) { p["amount"] = std::move(v); });
+    put("the composition", at(f, N::composition), [&](Json v) { p["composition"] = std::move(v); });
     Json specifications = Json::object();
     for (int i = 0; i < 2; ++i) {
-      const std::string& name = f[kSpecificationNames[i]].get_ref<const std::string&>();
+      const std::string& name = at(f, kSpecificationNames[i]).get_ref<const std::string&>();
       if (specifications.contains(name)) continue;  // the first of two with one name is the one checked
-      put("a specification", f[kSpecificationValues[i]], [&](Json v) { specifications[name] = std::move(v); });
+      put("a specification", at(f, kSpecificationValues[i]), [&](Json v) { specifications[name] = std::move(v); });
     }
     if (!specifications.empty()) p["specifications"] = specifications;
     if (!p.empty()) out[std::to_string(number)] = p;
   }
 
   void parameter(Json& out, const std::string& name, const Exchange& e, std::optional<std::int32_t> type) {
-    std::int32_t written = e.fields["value type"].get<std::int32_t>();
-    const Json value = e.fields.value("value", Json());
+    std::int32_t written = at(e.fields, N::value_type).get<std::int32_t>();
+    const Json value = e.fields.value(field_name(N::value), Json());
     if (!type || *type != written || written < kReal || written > kText) {
       notes_.push_back(where(r_, e) + ": not expected: parameter '" + name +
                        "' was written with another value type than the case gives it");
@@ -568,8 +569,8 @@ std::vector<std::size_t> replay_differences(const Case& c, const Record& r) {
     }
     if (e.code == kReport) {
       request.has_report_lines = true;
-      if (!e.fields["report lines"].is_null())
-        request.report_lines = e.fields["report lines"].get<std::vector<std::string>>();
+      if (!at(e.fields, N::report_lines).is_null())
+        request.report_lines = at(e.fields, N::report_lines).get<std::vector<std::string>>();
     }
     if (!answered_as_recorded(responder.answer(request), e, buffer, r.n)) out.push_back(i);
   }

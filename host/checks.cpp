@@ -70,11 +70,11 @@ void check_real(double x, const char* field, bool misread, bool in_composition, 
 // Whether the request's amount (setProduct's argument 2) is zero: then a composition of zeros,
 // nothing of anything, is as sound as one that sums to 1.
 bool zero_amount(const Request& request) {
-  const record::RequestLayout* kind = record::request_layout(request.code);
-  for (std::size_t l = 0; kind && l < Request::kMaxFields && kind->fields[l].name; ++l) {
+  const record::RequestLayout* kind = request.layout;
+  for (std::size_t l = 0; kind && l < Request::kMaxFields && kind->fields[l].name != FieldName::none; ++l) {
     if (kind->fields[l].sign != record::Sign::amount) continue;
-    for (std::size_t i = 0; i < request.count; ++i)
-      if (request.fields[i].name == kind->fields[l].name) return request.fields[i].real == 0;
+    const Field* amount = request.find(kind->fields[l].name);
+    return amount && amount->real == 0;
   }
   return false;
 }
@@ -88,32 +88,30 @@ void check_composition(const Request& request, const Field& f, Findings& out) {
     double x = f.reals.at(k);
     sum += x;
     zeros = zeros && x == 0;
-    if (out.count == before) check_real(x, f.name, true, true, out);
+    if (out.count == before) check_real(x, field_name(f.name), true, true, out);
   }
   if (out.count == before && f.reals.count > 0 && !(std::fabs(sum - 1) <= kCompositionSlack) &&
       !(zeros && zero_amount(request)))
-    out.add(Finding::Kind::composition_sum, f.name, sum);
+    out.add(Finding::Kind::composition_sum, field_name(f.name), sum);
 }
 
 // The reals that the request's kind wants not negative, and an equilibrium specification that is a
 // pressure.
 void check_signs(const Request& request, Findings& out) {
-  // The decoder names each field with its layout's own name, so the field is found by that pointer
-  // (no text compared).
-  const record::RequestLayout* kind = record::request_layout(request.code);
-  for (std::size_t l = 0; kind && l < Request::kMaxFields && kind->fields[l].name; ++l) {
+  const record::RequestLayout* kind = request.layout;
+  for (std::size_t l = 0; kind && l < Request::kMaxFields && kind->fields[l].name != FieldName::none; ++l) {
     const record::FieldLayout& layout = kind->fields[l];
     if (layout.sign == record::Sign::any) continue;
-    for (std::size_t i = 0; i < request.count; ++i)
-      if (request.fields[i].name == layout.name && request.fields[i].real < 0)
-        out.add(layout.sign == record::Sign::amount ? Finding::Kind::negative_amount : Finding::Kind::negative_pressure,
-                layout.name, request.fields[i].real);
+    const Field* f = request.find(layout.name);
+    if (f && f->real < 0)
+      out.add(layout.sign == record::Sign::amount ? Finding::Kind::negative_amount : Finding::Kind::negative_pressure,
+              field_name(layout.name), f->real);
   }
-  if (!request.find(kSpecificationNames[0])) return;  // a request without equilibrium specifications
   for (int i = 0; i < 2; ++i) {
+    const Field* name = request.find(kSpecificationNames[i]);
     const Field* value = request.find(kSpecificationValues[i]);
-    if (is_pressure(request.text(kSpecificationNames[i])) && value->real < 0)
-      out.add(Finding::Kind::negative_pressure, value->name, value->real);
+    if (name && value && is_pressure(name->text) && value->real < 0)
+      out.add(Finding::Kind::negative_pressure, field_name(value->name), value->real);
   }
 }
 
@@ -133,12 +131,12 @@ void check_request(const Request& request, Findings& out) {
     const Field& f = request.fields[i];
     switch (f.kind) {
       case Field::Kind::integer: break;
-      case Field::Kind::real: check_real(f.real, f.name, misread, false, out); break;
+      case Field::Kind::real: check_real(f.real, field_name(f.name), misread, false, out); break;
       case Field::Kind::text:
         switch (misread ? text_reading(f.text) : Reading::plain) {
           case Reading::plain: break;
-          case Reading::doubtful: out.add(Finding::Kind::control_characters, f.name, 0); break;
-          case Reading::wrong: out.add(Finding::Kind::not_text, f.name, 0); break;
+          case Reading::doubtful: out.add(Finding::Kind::control_characters, field_name(f.name), 0); break;
+          case Reading::wrong: out.add(Finding::Kind::not_text, field_name(f.name), 0); break;
         }
         break;
       case Field::Kind::reals:

@@ -60,10 +60,11 @@ void product_verdicts(std::int32_t number, const ExpectedProduct& expected, cons
 
 // A real parameter within its tolerance, the others equal (a strict entry may have accepted a
 // value of another type, which is then not equal).
-Verdict parameter_verdict(const Responder& responder, const std::string& name, const ExpectedParameter& expected) {
+Verdict parameter_verdict(const Case& c, const Learned& learned, const std::string& name,
+                          const ExpectedParameter& expected) {
   std::string what = "parameter '" + name + "'";
-  if (!responder.parameter_write_counts().count(name)) return missing(what, "never written");
-  const CaseParameter& p = responder.scenario().parameters.find(name)->second;
+  if (!learned.parameter_write_counts.count(name)) return missing(what, "never written");
+  const CaseParameter& p = c.parameters.find(name)->second;
   if (p.type == kReal && expected.value.type == kReal)
     return numbers_verdict(what, {p.real}, ExpectedNumbers{{expected.value.real}, expected.abs, expected.rel});
   Json actual = parameter_json(p), wanted = parameter_json(expected.value);
@@ -92,30 +93,29 @@ void report_verdicts(const ExpectedReport& expected, const Report* last, std::ve
                                  : lines_verdict(*last->lines, *expected.lines));
 }
 
-Verdict log_verdict(const Responder& responder, const std::string& text, bool found) {
+Verdict log_verdict(const Learned& learned, const std::string& text, bool found) {
   return {found, "a log message containing " + Json(text).dump() +
-                     (found ? "" : ": none of " + std::to_string(responder.log_messages().total()) + " contains it")};
+                     (found ? "" : ": none of " + std::to_string(learned.log_messages.total()) + " contains it")};
 }
 
-Verdict failed_requests_verdict(const Responder& responder) {
-  std::size_t failed = responder.failed_requests().total();
+Verdict failed_requests_verdict(const Learned& learned) {
+  std::size_t failed = learned.failed_requests.total();
   return {failed == 0, "no failed requests" + (failed ? ": " + std::to_string(failed) + " failed" : std::string())};
 }
 
 }  // namespace
 
-std::vector<Verdict> check_expectations(const Responder& responder) {
-  const Expectations& e = responder.scenario().expect;
+std::vector<Verdict> check_expectations(const Case& c, const Learned& learned) {
+  const Expectations& e = c.expect;
   std::vector<Verdict> out;
   for (const auto& [number, expected] : e.products) {
-    auto it = responder.products().find(number);
-    product_verdicts(number, expected, it == responder.products().end() ? nullptr : &it->second, out);
+    auto it = learned.products.find(number);
+    product_verdicts(number, expected, it == learned.products.end() ? nullptr : &it->second, out);
   }
-  for (const auto& [name, expected] : e.parameters) out.push_back(parameter_verdict(responder, name, expected));
-  if (e.report) report_verdicts(*e.report, responder.reports().latest(), out);
-  for (std::size_t i = 0; i < e.log.size(); ++i)
-    out.push_back(log_verdict(responder, e.log[i], responder.log_found()[i]));
-  if (e.no_failed_requests) out.push_back(failed_requests_verdict(responder));
+  for (const auto& [name, expected] : e.parameters) out.push_back(parameter_verdict(c, learned, name, expected));
+  if (e.report) report_verdicts(*e.report, learned.reports.latest(), out);
+  for (std::size_t i = 0; i < e.log.size(); ++i) out.push_back(log_verdict(learned, e.log[i], learned.log_found[i]));
+  if (e.no_failed_requests) out.push_back(failed_requests_verdict(learned));
   return out;
 }
 

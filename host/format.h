@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/request.h"
+#include "record/json.h"
 
 namespace qm::host {
 

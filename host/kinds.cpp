@@ -3,14 +3,14 @@
 #include <iterator>
 
 #include "channel/catalogue.h"
-#include "host/responder.h"
+#include "host/case_answers.h"
 
 namespace qm::host {
 
-using R = Responder;
+using R = CaseAnswers;
 
 // The catalogue's codes run from 1 without a gap, in the order of record/layouts.cpp.
-const RequestKind RequestKinds::table[] = {
+const RequestKind kRequestKinds[] = {
     {&R::feed_property, nullptr},
     {&R::set_product, &R::keep_product},
     {&R::acknowledge, &R::keep_report},
@@ -30,6 +30,6 @@ const RequestKind RequestKinds::table[] = {
     {&R::equilibrium_property, nullptr},
     {&R::acknowledge, &R::keep_log},
 };
-static_assert(std::size(RequestKinds::table) == kLastCode);
+static_assert(std::size(kRequestKinds) == kLastCode);
 
 }  // namespace qm::host

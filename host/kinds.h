@@ -10,24 +10,21 @@
 
 namespace qm::host {
 
-class Responder;
+class CaseAnswers;
 struct Answer;
 
 struct RequestKind {
-  Answer (Responder::*answer)(const Request&);  // from the case's data
-  void (Responder::*effects)(const Request&);   // what a status-0 answer leaves for the summary, or null
+  Answer (CaseAnswers::*answer)(const Request&);  // from the case's data
+  void (CaseAnswers::*effects)(const Request&);   // what a status-0 answer leaves for the summary, or null
 };
 
-// The rows, indexed by code - 1 (host/kinds.cpp). A class, so that the responder can let it name
-// its private answers.
-struct RequestKinds {
-  static const RequestKind table[kLastCode];
-};
+// The rows, indexed by code - 1 (host/kinds.cpp).
+extern const RequestKind kRequestKinds[kLastCode];
 
-// The kind of a request code; null outside 1 to kLastCode. Inline: the serve path asks it a few
-// times per request.
+// The kind of a request code; null outside 1 to kLastCode. Found once per request, when it is
+// decoded (host/request.h), and kept with it.
 inline const RequestKind* request_kind(std::int32_t code) {
-  return code >= 1 && code <= kLastCode ? &RequestKinds::table[code - 1] : nullptr;
+  return code >= 1 && code <= kLastCode ? &kRequestKinds[code - 1] : nullptr;
 }
 
 }  // namespace qm::host

@@ -89,29 +89,26 @@ class LineReader {
       if (!known) fail("\"fields\": unknown field \"" + it.key() + "\"");
     }
     for (const FieldLayout& f : record::request_layout(e.code)->fields) {
-      if (!f.name) break;
+      if (f.name == FieldName::none) break;
+      const char* name = field_name(f.name);
       switch (f.read) {
-        case Read::i32: field_integer(fields, f.name); break;
-        case Read::real: field_real(fields, f.name); break;
-        case Read::text: field_text(fields, f.name); break;
-        case Read::composition: composition(fields, f.name); break;
-        case Read::specifications:
-          for (const char* name : kSpecificationValues) field_real(fields, name);
-          for (const char* name : kSpecificationNames) field_text(fields, name);
-          break;
+        case Read::i32: field_integer(fields, name); break;
+        case Read::real: field_real(fields, name); break;
+        case Read::text: field_text(fields, name); break;
+        case Read::composition: composition(fields, name); break;
         case Read::value: {
           // The form that the value type names; a type outside the table travels without a value.
-          std::int32_t type = fields.at("value type").get<std::int32_t>();
-          if (type == kReal) field_real(fields, f.name);
-          else if (type == kInteger || type == kBoolean) field_integer(fields, f.name);
-          else if (type == kText) field_text(fields, f.name);
-          else if (fields.contains(f.name)) fail("\"fields\": a value of type " + std::to_string(type) + " travels alone");
+          std::int32_t type = fields.at(field_name(FieldName::value_type)).get<std::int32_t>();
+          if (type == kReal) field_real(fields, name);
+          else if (type == kInteger || type == kBoolean) field_integer(fields, name);
+          else if (type == kText) field_text(fields, name);
+          else if (fields.contains(name)) fail("\"fields\": a value of type " + std::to_string(type) + " travels alone");
           break;
         }
       }
     }
     if (e.code == kReport) {
-      const Json& lines = field(fields, "report lines");
+      const Json& lines = field(fields, field_name(FieldName::report_lines));
       bool texts = lines.is_null() || lines.is_array();
       for (const Json& l : lines) texts = texts && l.is_string();
       if (!texts) fail("\"fields\": 'report lines' must be a list of texts or null");

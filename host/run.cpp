@@ -126,14 +126,14 @@ int finish(const Options& o, Responder& responder, const Server& server, const P
            const ScilabCommand& command) {
   responder.finish();
   if (!o.quiet) print_summary(std::cout, responder, server.counts());
-  for (const std::string& failure : responder.failures()) std::cerr << "qmhost: " << failure << "\n";
+  for (const std::string& failure : responder.learned().failures) std::cerr << "qmhost: " << failure << "\n";
   std::cout.flush();
   // A stop signal after Scilab's end: most often the summary met a closed output (SIGPIPE).
   if (int signal = stop_signal()) {
     std::cerr << "qmhost: interrupted by " << signal_name(signal) << "\n";
     return 128 + signal;
   }
-  return exit_status(process, command, o.quiet, !responder.failures().empty());
+  return exit_status(process, command, o.quiet, !responder.learned().failures.empty());
 }
 
 // A command line as --verbose shows it.

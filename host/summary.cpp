@@ -24,9 +24,9 @@ void print_sample(std::ostream& out, const char* heading, const Sample<T>& sampl
 
 void print_products(std::ostream& out, const Responder& responder) {
   out << "Products set:";
-  if (responder.products().empty()) out << " none";
+  if (responder.learned().products.empty()) out << " none";
   out << "\n";
-  for (const auto& [product, p] : responder.products()) {
+  for (const auto& [product, p] : responder.learned().products) {
     out << "  product " << product << ": amount " << number(p.amount) << ", composition " << numbers(p.composition)
         << ", " << p.names[0] << " = " << number(p.values[0]) << ", " << p.names[1] << " = " << number(p.values[1]);
     if (p.times > 1) out << " (set " << p.times << " times, last shown)";
@@ -40,7 +40,7 @@ void print_products_never_set(std::ostream& out, const Responder& responder) {
   if (!c.product_count) return;
   std::string unset;
   for (std::int32_t product = 1; product <= *c.product_count; ++product)
-    if (!responder.products().count(product)) unset += (unset.empty() ? " " : ", ") + std::to_string(product);
+    if (!responder.learned().products.count(product)) unset += (unset.empty() ? " " : ", ") + std::to_string(product);
   out << "Products never set:" << (unset.empty() ? " none" : unset) << "\n";
 }
 
@@ -57,18 +57,18 @@ void print_report(std::ostream& out, const Report& r) {
 // What the script wrote, logged and reported, what failed, what breaks the unit operation and what
 // looked wrong.
 void print_samples(std::ostream& out, const Responder& responder) {
-  print_sample(out, "Parameters written", responder.parameter_writes(), [&](const ParameterWrite& w) {
+  print_sample(out, "Parameters written", responder.learned().parameter_writes, [&](const ParameterWrite& w) {
     out << "  " << w.name << ": " << (w.before ? dump(parameter_json(*w.before)) : "(not in the case)") << " -> "
         << dump(parameter_json(w.after)) << "\n";
   });
-  print_sample(out, "Log messages", responder.log_messages(), [&](const std::string& m) { out << "  " << m << "\n"; });
-  print_sample(out, "Reports", responder.reports(), [&](const Report& r) { print_report(out, r); });
-  print_sample(out, "Failed requests", responder.failed_requests(), [&](const FailedRequest& f) {
+  print_sample(out, "Log messages", responder.learned().log_messages, [&](const std::string& m) { out << "  " << m << "\n"; });
+  print_sample(out, "Reports", responder.learned().reports, [&](const Report& r) { print_report(out, r); });
+  print_sample(out, "Failed requests", responder.learned().failed_requests, [&](const FailedRequest& f) {
     out << "  #" << f.seq << " " << (f.code ? function_name(f.code) : "(not understood)") << ": " << f.text << "\n";
   });
   auto line = [&](const std::string& text) { out << "  " << text << "\n"; };
-  print_sample(out, "Faults", responder.faults(), line);
-  print_sample(out, "Warnings", responder.warnings(), line);
+  print_sample(out, "Faults", responder.learned().faults, line);
+  print_sample(out, "Warnings", responder.learned().warnings, line);
 }
 
 void print_requests(std::ostream& out, const std::map<std::int32_t, int>& counts) {
@@ -95,9 +95,9 @@ void print_summary(std::ostream& out, const Responder& responder, const std::map
   print_products(out, responder);
   print_products_never_set(out, responder);
   print_samples(out, responder);
-  if (!responder.count_mismatch().empty()) out << "Compound count: " << responder.count_mismatch() << "\n";
+  if (!responder.learned().count_mismatch.empty()) out << "Compound count: " << responder.learned().count_mismatch << "\n";
   print_requests(out, counts);
-  print_verdicts(out, responder.verdicts());
+  print_verdicts(out, responder.learned().verdicts);
   out.flush();
 }
 

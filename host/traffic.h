@@ -9,7 +9,7 @@
 #include <string>
 
 #include "channel/mailbox.h"
-#include "host/responder.h"
+#include "host/case_answers.h"
 #include "record/line.h"
 
 namespace qm::host {

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace qm::record {
+#include "record/json_fwd.h"
 
-using Json = nlohmann::ordered_json;
+namespace qm::record {
 
 // One line; bytes that are not UTF-8 become U+FFFD instead of an exception.
 inline std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }

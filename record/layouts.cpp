@@ -6,40 +6,51 @@
 
 namespace qm::record {
 
+namespace {
+
+using N = FieldName;
+
+// An equilibrium's two specifications: both values, then both names.
+constexpr FieldLayout kValue1{N::first_specification_value, Read::real};
+constexpr FieldLayout kValue2{N::second_specification_value, Read::real};
+constexpr FieldLayout kName1{N::first_specification_name, Read::text};
+constexpr FieldLayout kName2{N::second_specification_name, Read::text};
+
+}  // namespace
+
 // The catalogue's codes run from 1 without a gap. The function that sends each comes from the
 // table of functions (function_name).
 const RequestLayout kRequestLayouts[] = {
     // kFeedProperty
-    {{{"feed number", Read::i32}, {"property name", Read::text}}, replies::shaped, replies::write_shaped},
+    {{{N::feed_number, Read::i32}, {N::property_name, Read::text}}, replies::shaped, replies::write_shaped},
     // kSetProduct
-    {{{"product number", Read::i32}, {"amount", Read::real, Sign::amount}, {"composition", Read::composition},
-      {"specifications", Read::specifications}},
+    {{{N::product_number, Read::i32}, {N::amount, Read::real, Sign::amount}, {N::composition, Read::composition},
+      kValue1, kValue2, kName1, kName2},
      replies::none, replies::write_none},
     // kReport
-    {{{"report text", Read::text}}, replies::none, replies::write_none},
+    {{{N::report_text, Read::text}}, replies::none, replies::write_none},
     // kGetParameter
-    {{{"parameter name", Read::text}}, replies::parameter, replies::write_parameter},
+    {{{N::parameter_name, Read::text}}, replies::parameter, replies::write_parameter},
     // kSetParameter
-    {{{"parameter name", Read::text}, {"value type", Read::i32}, {"value", Read::value}},
+    {{{N::parameter_name, Read::text}, {N::value_type, Read::i32}, {N::value, Read::value}},
      replies::none, replies::write_none},
     // kCompoundConstant
-    {{{"constant name", Read::text}}, replies::constant, replies::write_constant},
+    {{{N::constant_name, Read::text}}, replies::constant, replies::write_constant},
     // kTDependentProperty
-    {{{"temperature", Read::real}, {"property name", Read::text}}, replies::reals, replies::write_reals},
+    {{{N::temperature, Read::real}, {N::property_name, Read::text}}, replies::reals, replies::write_reals},
     // kPDependentProperty
-    {{{"pressure", Read::real, Sign::pressure}, {"property name", Read::text}},
-     replies::reals, replies::write_reals},
+    {{{N::pressure, Read::real, Sign::pressure}, {N::property_name, Read::text}}, replies::reals, replies::write_reals},
     // kSinglePhaseProperty
-    {{{"argument 3", Read::real}, {"argument 4", Read::real}, {"composition", Read::composition},
-      {"property name", Read::text}, {"phase label", Read::text}},
+    {{{N::argument_3, Read::real}, {N::argument_4, Read::real}, {N::composition, Read::composition},
+      {N::property_name, Read::text}, {N::phase_label, Read::text}},
      replies::shaped, replies::write_shaped},
     // kTwoPhaseProperty
-    {{{"argument 4", Read::real}, {"argument 5", Read::real}, {"first composition", Read::composition},
-      {"second composition", Read::composition}, {"property name", Read::text},
-      {"first phase label", Read::text}, {"second phase label", Read::text}},
+    {{{N::argument_4, Read::real}, {N::argument_5, Read::real}, {N::first_composition, Read::composition},
+      {N::second_composition, Read::composition}, {N::property_name, Read::text}, {N::first_phase_label, Read::text},
+      {N::second_phase_label, Read::text}},
      replies::two_phase, replies::write_two_phase},
     // kUnitOfMeasure
-    {{{"property name", Read::text}}, replies::unit, replies::write_unit},
+    {{{N::property_name, Read::text}}, replies::unit, replies::write_unit},
     // kUnitOperationName
     {{}, replies::name, replies::write_name},
     // kNumberOfFeeds
@@ -47,15 +58,15 @@ const RequestLayout kRequestLayouts[] = {
     // kNumberOfProducts
     {{}, replies::count, replies::write_count},
     // kFeedEquilibrium
-    {{{"feed number", Read::i32}}, replies::equilibrium, replies::write_equilibrium},
+    {{{N::feed_number, Read::i32}}, replies::equilibrium, replies::write_equilibrium},
     // kEquilibrium
-    {{{"composition", Read::composition}, {"specifications", Read::specifications}},
+    {{{N::composition, Read::composition}, kValue1, kValue2, kName1, kName2},
      replies::equilibrium, replies::write_equilibrium},
     // kEquilibriumProperty
-    {{{"composition", Read::composition}, {"specifications", Read::specifications}, {"property name", Read::text}},
+    {{{N::composition, Read::composition}, kValue1, kValue2, kName1, kName2, {N::property_name, Read::text}},
      replies::real, replies::write_real},
     // kLogMessage
-    {{{"message", Read::text}}, replies::none, replies::write_none},
+    {{{N::message, Read::text}}, replies::none, replies::write_none},
 };
 static_assert(std::size(kRequestLayouts) == kLastCode);
 

@@ -8,6 +8,7 @@
 #include "channel/catalogue.h"
 #include "channel/os.h"
 #include "record/reply.h"
+#include "record/request_json.h"
 
 namespace qm::record {
 

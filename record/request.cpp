@@ -1,6 +1,7 @@
 #include "record/request.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "channel/catalogue.h"
 #include "channel/os.h"
@@ -15,25 +16,25 @@ class Fields {
  public:
   Fields(Mailbox mb, Request& out) : r_(mb.base, mb.size, 4), out_(out) {}
 
-  void i32(const char* name) {
+  void i32(FieldName name) {
     Field& f = add(name, Field::Kind::integer);
     if (!r_.i32(f.integer)) fail(name);
   }
-  void real(const char* name) {
+  void real(FieldName name) {
     Field& f = add(name, Field::Kind::real);
     if (!r_.real(f.real)) fail(name);
   }
-  void reals(const char* name, std::int32_t n) {
+  void reals(FieldName name, std::int32_t n) {
     Field& f = add(name, Field::Kind::reals);
     if (!r_.reals(static_cast<std::uint64_t>(n), f.reals)) fail(name);
   }
-  void text(const char* name) {
+  void text(FieldName name) {
     Field& f = add(name, Field::Kind::text);
     if (!r_.text(f.text)) fail(name);
   }
   // The form that the value type just read names; a type outside the table (or one that could not
   // be read) travels alone.
-  void value(const char* name) {
+  void value(FieldName name) {
     switch (ok() ? out_.fields[out_.count - 1].integer : -1) {
       case kReal: real(name); break;
       case kInteger:
@@ -42,7 +43,7 @@ class Fields {
       default: break;
     }
   }
-  // One field of a kind's layout (the specifications are four).
+  // One field of a kind's layout.
   void read(const FieldLayout& field, std::int32_t n) {
     switch (field.read) {
       case Read::i32: i32(field.name); break;
@@ -50,55 +51,44 @@ class Fields {
       case Read::text: text(field.name); break;
       case Read::composition: reals(field.name, n); break;
       case Read::value: value(field.name); break;
-      case Read::specifications:
-        for (const char* value : kSpecificationValues) real(value);
-        for (const char* name : kSpecificationNames) text(name);
-        break;
     }
   }
 
-  bool ok() const { return failed_ == nullptr; }
-  const char* failed() const { return failed_; }
+  bool ok() const { return failed_ == FieldName::none; }
+  FieldName failed() const { return failed_; }
   std::size_t position() const { return r_.position(); }
 
  private:
-  Field& add(const char* name, Field::Kind kind) {
+  Field& add(FieldName name, Field::Kind kind) {
     Field& f = out_.fields[out_.count++];
     f.name = name;
     f.kind = kind;
     return f;
   }
-  void fail(const char* name) {
-    if (!failed_) failed_ = name;
+  void fail(FieldName name) {
+    if (ok()) failed_ = name;
     --out_.count;  // a field that could not be read is not part of the request
   }
   Reader r_;
   Request& out_;
-  const char* failed_ = nullptr;
+  FieldName failed_ = FieldName::none;
 };
 
-Json value_json(const Field& f) {
-  switch (f.kind) {
-    case Field::Kind::integer: return f.integer;
-    case Field::Kind::real: return f.real;
-    case Field::Kind::reals: {
-      Json list = Json::array();
-      for (std::size_t i = 0; i < f.reals.count; ++i) list.push_back(f.reals.at(i));
-      return list;
-    }
-    case Field::Kind::text: return std::string(f.text);
+const char* kind_name(Field::Kind kind) {
+  switch (kind) {
+    case Field::Kind::integer: return "an integer";
+    case Field::Kind::real: return "a real";
+    case Field::Kind::reals: return "a composition";
+    case Field::Kind::text: return "a text";
   }
-  return nullptr;
+  return "a";
 }
-
-Json lines_json(const Request& request) { return request.report_lines ? Json(*request.report_lines) : Json(nullptr); }
-
-constexpr std::string_view kReportLines = "report lines";
 
 }  // namespace
 
 bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error) {
   out.code = 0;
+  out.layout = nullptr;
   out.length = 0;
   out.count = 0;
   out.has_report_lines = false;
@@ -108,19 +98,19 @@ bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error
     error = "the mailbox is too small to hold a request code";
     return false;
   }
-  const RequestLayout* kind = request_layout(out.code);
-  if (!kind) {
+  out.layout = request_layout(out.code);
+  if (!out.layout) {
     error = "unknown request code " + std::to_string(out.code);
     return false;
   }
   Fields f(mb, out);
-  for (const FieldLayout& field : kind->fields) {
-    if (!field.name) break;
+  for (const FieldLayout& field : out.layout->fields) {
+    if (field.name == FieldName::none) break;
     f.read(field, n);
   }
   if (!f.ok()) {
     error = std::string("request ") + std::to_string(out.code) + " (" + request_name(out.code) + "): field '" +
-            f.failed() + "' runs past the end of the mailbox (" + std::to_string(mb.size) + " bytes)";
+            field_name(f.failed()) + "' runs past the end of the mailbox (" + std::to_string(mb.size) + " bytes)";
     return false;
   }
   out.length = f.position();
@@ -146,50 +136,17 @@ void read_report_lines(const std::string& path, Request& request) {
   }
 }
 
-const Field* Request::find(std::string_view name) const {
-  for (std::size_t i = 0; i < count; ++i)
-    if (name == fields[i].name) return &fields[i];
-  return nullptr;
-}
-
-Json fields_json(const Request& request) {
-  Json out = Json::object();
-  for (std::size_t i = 0; i < request.count; ++i) out[request.fields[i].name] = value_json(request.fields[i]);
-  if (request.has_report_lines) out[std::string(kReportLines)] = lines_json(request);
-  return out;
-}
-
-bool field_equals(const Request& request, const std::string& name, const Json& value) {
-  if (request.has_report_lines && name == kReportLines) return value == lines_json(request);
-  const Field* f = request.find(name);
-  if (!f) return false;
-  // Numbers compare as the record's JSON compares them (an integer equals the same real); making a
-  // number-valued JSON allocates nothing.
-  switch (f->kind) {
-    case Field::Kind::integer: return value == Json(f->integer);
-    case Field::Kind::real: return value == Json(f->real);
-    case Field::Kind::text: return value.is_string() && value.get_ref<const std::string&>() == f->text;
-    case Field::Kind::reals:
-      if (!value.is_array() || value.size() != f->reals.count) return false;
-      for (std::size_t i = 0; i < f->reals.count; ++i)
-        if (value[i] != Json(f->reals.at(i))) return false;
-      return true;
-  }
-  return false;
+void Request::no_field(FieldName name, Field::Kind kind) const {
+  throw std::logic_error(std::string("request ") + std::to_string(code) + " (" + request_name(code) +
+                         ") has no field '" + field_name(name) + "' that is " + kind_name(kind));
 }
 
 std::vector<const char*> field_names(std::int32_t code) {
   std::vector<const char*> names;
   const RequestLayout* kind = request_layout(code);
-  for (std::size_t l = 0; kind && l < Request::kMaxFields && kind->fields[l].name; ++l) {
-    if (kind->fields[l].read != Read::specifications) {
-      names.push_back(kind->fields[l].name);
-      continue;
-    }
-    names.insert(names.end(), std::begin(kSpecificationValues), std::end(kSpecificationValues));
-    names.insert(names.end(), std::begin(kSpecificationNames), std::end(kSpecificationNames));
-  }
-  if (code == kReport) names.push_back(kReportLines.data());
+  for (std::size_t l = 0; kind && l < Request::kMaxFields && kind->fields[l].name != FieldName::none; ++l)
+    names.push_back(field_name(kind->fields[l].name));
+  if (code == kReport) names.push_back(field_name(FieldName::report_lines));
   return names;
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "channel/mailbox.h"
-#include "record/json.h"
 #include "record/layouts.h"
 
 namespace qm::record {
@@ -20,7 +19,7 @@ namespace qm::record {
 // request is valid until the reply is written over it.
 struct Field {
   enum class Kind : std::uint8_t { integer, real, reals, text };
-  const char* name = nullptr;
+  FieldName name = FieldName::none;
   Kind kind = Kind::integer;
   std::int32_t integer = 0;
   double real = 0;
@@ -28,15 +27,11 @@ struct Field {
   std::string_view text;
 };
 
-// The fields in which an equilibrium's two specifications travel (setProduct and the equilibrium
-// requests), in mailbox order: both values, then both names.
-inline constexpr const char* kSpecificationValues[2] = {"first specification value", "second specification value"};
-inline constexpr const char* kSpecificationNames[2] = {"first specification name", "second specification name"};
-
 struct Request {
   static constexpr std::size_t kMaxFields = record::kMaxFields;
 
   std::int32_t code = 0;
+  const RequestLayout* layout = nullptr;  // the row of its code, kept by decode_request
   std::size_t length = 0;  // bytes from offset 0, the code included
   Field fields[kMaxFields];
   std::size_t count = 0;
@@ -45,13 +40,27 @@ struct Request {
   bool has_report_lines = false;
   std::optional<std::vector<std::string>> report_lines;
 
-  // The field of that name, or null.
-  const Field* find(std::string_view name) const;
-  // Fields that every request of its code has (the decoder guarantees them).
-  std::int32_t integer(std::string_view name) const { return find(name)->integer; }
-  double real(std::string_view name) const { return find(name)->real; }
-  std::string_view text(std::string_view name) const { return find(name)->text; }
-  Reals reals(std::string_view name) const { return find(name)->reals; }
+  // The field of that name, or null when the request has none.
+  const Field* find(FieldName name) const {
+    for (std::size_t i = 0; i < count; ++i)
+      if (fields[i].name == name) return &fields[i];
+    return nullptr;
+  }
+  // A field that every request of its code has (the decoder guarantees them), of the kind it is
+  // read as. Asking a request for a field that its code does not have, or as another kind, is the
+  // caller's fault: std::logic_error.
+  std::int32_t integer(FieldName name) const { return field(name, Field::Kind::integer).integer; }
+  double real(FieldName name) const { return field(name, Field::Kind::real).real; }
+  std::string_view text(FieldName name) const { return field(name, Field::Kind::text).text; }
+  Reals reals(FieldName name) const { return field(name, Field::Kind::reals).reals; }
+
+ private:
+  const Field& field(FieldName name, Field::Kind kind) const {
+    const Field* f = find(name);
+    if (!f || f->kind != kind) no_field(name, kind);
+    return *f;
+  }
+  [[noreturn]] void no_field(FieldName name, Field::Kind kind) const;
 };
 
 // Decodes the request in the mailbox with the compound count n, allocating nothing. False with a
@@ -63,12 +72,6 @@ bool decode_request(Mailbox mb, std::int32_t n, Request& out, std::string& error
 // "Report.txt", which exists only while the request is outstanding): lines end with CR LF; no
 // file leaves them absent.
 void read_report_lines(const std::string& path, Request& request);
-
-// The fields in the form of the traffic record, in mailbox order (a report's lines last).
-Json fields_json(const Request& request);
-// Whether the request's field `name` equals a value in record form (as fields_json would compare);
-// false when it has no such field. Allocates nothing.
-bool field_equals(const Request& request, const std::string& name, const Json& value);
 
 // The names of the fields that a request of this code has, in record order (a report's lines
 // last); empty for an unknown code.

@@ -2,12 +2,15 @@
 // its exact length, and any mailbox too small for the request is refused without reading outside.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "channel/catalogue.h"
+#include "host/kinds.h"
 #include "host/request.h"
 #include "record/layouts.h"
 #include "record/reply.h"
+#include "record/request_json.h"
 #include "tests/unit/golden_requests.h"
 
 namespace {
@@ -27,7 +30,7 @@ TEST(RequestDecoder, EveryGoldenRequestDecodesWithItsExactLength) {
     ASSERT_TRUE(qm::host::decode_request(qm::Mailbox{box.data(), box.size()}, kN, request, error)) << error;
     EXPECT_EQ(request.code, c.code);
     EXPECT_EQ(request.length, c.bytes.size());
-    Json fields = qm::host::fields_json(request), expected = Json::parse(c.fields);
+    Json fields = qm::record::fields_json(request), expected = Json::parse(c.fields);
     EXPECT_EQ(fields, expected);
     // Field order is mailbox order.
     std::vector<std::string> keys, expected_keys;
@@ -55,7 +58,7 @@ TEST(RequestDecoder, BytesAfterTheRequestAreNotPartOfIt) {
     std::string error;
     ASSERT_TRUE(qm::host::decode_request(qm::Mailbox{box.data(), box.size()}, kN, request, error)) << error;
     EXPECT_EQ(request.length, c.bytes.size());
-    EXPECT_EQ(qm::host::fields_json(request), Json::parse(c.fields));
+    EXPECT_EQ(qm::record::fields_json(request), Json::parse(c.fields));
   }
 }
 
@@ -72,7 +75,7 @@ TEST(RequestDecoder, PerCompoundRequestsAreThoseWhoseRequestOrEveryReplyIsSizedB
     std::string error;
     ASSERT_TRUE(qm::host::decode_request(mb, kN, ours, error)) << c.what << ": " << error;
     const bool same = qm::host::decode_request(mb, kN + 1, other, error) && other.length == ours.length &&
-                      qm::host::fields_json(other) == qm::host::fields_json(ours);
+                      qm::record::fields_json(other) == qm::record::fields_json(ours);
     if (!same) request_sized.at(c.code) = true;
   }
   using namespace qm::record::replies;
@@ -98,30 +101,30 @@ TEST(RequestDecoder, FieldsMatchExactlyTheirRecordForm) {
     for (auto it = fields.begin(); it != fields.end(); ++it) {
       SCOPED_TRACE(it.key());
       const Json& value = it.value();
-      EXPECT_TRUE(qm::host::field_equals(request, it.key(), value));
+      EXPECT_TRUE(qm::record::field_equals(request, it.key(), value));
       Json other;
       if (value.is_number_integer()) {
-        EXPECT_TRUE(qm::host::field_equals(request, it.key(), value.get<double>()));
+        EXPECT_TRUE(qm::record::field_equals(request, it.key(), value.get<double>()));
         other = value.get<std::int64_t>() + 1;
       } else if (value.is_number()) {
         other = value.get<double>() * 2 + 1;
       } else if (value.is_string()) {
         const std::string& text = value.get_ref<const std::string&>();
         if (!text.empty()) {
-          EXPECT_FALSE(qm::host::field_equals(request, it.key(), text.substr(1)));
+          EXPECT_FALSE(qm::record::field_equals(request, it.key(), text.substr(1)));
         }
         other = value.get<std::string>() + "x";
       } else {
         Json shorter = value;
         shorter.erase(shorter.size() - 1);
-        EXPECT_FALSE(qm::host::field_equals(request, it.key(), shorter));
+        EXPECT_FALSE(qm::record::field_equals(request, it.key(), shorter));
         other = value;
         other[1] = -1.0;
       }
-      EXPECT_FALSE(qm::host::field_equals(request, it.key(), other));
-      EXPECT_FALSE(qm::host::field_equals(request, it.key(), Json(nullptr)));
+      EXPECT_FALSE(qm::record::field_equals(request, it.key(), other));
+      EXPECT_FALSE(qm::record::field_equals(request, it.key(), Json(nullptr)));
     }
-    EXPECT_FALSE(qm::host::field_equals(request, "no such field", 1));
+    EXPECT_FALSE(qm::record::field_equals(request, "no such field", 1));
   }
 }
 
@@ -134,6 +137,42 @@ TEST(RequestDecoder, GoldenTemperatureRequestIs16Bytes) {
   ASSERT_TRUE(qm::host::decode_request(qm::Mailbox{mb.data(), mb.size()}, kN, r, error));
   EXPECT_EQ(r.length, 16u);
   EXPECT_EQ(qm::host::hex(mb.data(), r.length), "070000000000000000c0724061626300");
+}
+
+// A decoded request keeps its rows, and gives a field by its name as the kind it was read as; a
+// field that its code does not have, or asked for as another kind, is refused with its name.
+TEST(RequestDecoder, AFieldIsAskedForByItsNameAndKind) {
+  using qm::host::FieldName;
+  std::vector<unsigned char> mb = qmtest::golden_request("T-dependent abc at 300 is 16 bytes").bytes;
+  qm::host::Request r;
+  std::string error;
+  ASSERT_TRUE(qm::host::decode_request(qm::Mailbox{mb.data(), mb.size()}, kN, r, error));
+  EXPECT_EQ(r.layout, qm::record::request_layout(qm::kTDependentProperty));
+  EXPECT_EQ(r.kind, qm::host::request_kind(qm::kTDependentProperty));
+  EXPECT_EQ(r.real(FieldName::temperature), 300);
+  EXPECT_EQ(r.text(FieldName::property_name), "abc");
+  EXPECT_EQ(r.find(FieldName::pressure), nullptr);
+  struct Refused {
+    double (*ask)(const qm::host::Request&);
+    const char* error;
+  } table[] = {
+      {[](const qm::host::Request& q) { return q.real(FieldName::pressure); },
+       "request 7 (temperature-dependent property) has no field 'pressure' that is a real"},
+      {[](const qm::host::Request& q) { return static_cast<double>(q.integer(FieldName::temperature)); },
+       "request 7 (temperature-dependent property) has no field 'temperature' that is an integer"},
+      {[](const qm::host::Request& q) { return static_cast<double>(q.text(FieldName::temperature).size()); },
+       "request 7 (temperature-dependent property) has no field 'temperature' that is a text"},
+      {[](const qm::host::Request& q) { return static_cast<double>(q.reals(FieldName::property_name).count); },
+       "request 7 (temperature-dependent property) has no field 'property name' that is a composition"},
+  };
+  for (const Refused& row : table) {
+    try {
+      row.ask(r);
+      ADD_FAILURE() << "not refused: " << row.error;
+    } catch (const std::logic_error& e) {
+      EXPECT_EQ(std::string(e.what()), row.error);
+    }
+  }
 }
 
 TEST(RequestDecoder, RefusesWhatItCannotRead) {

@@ -21,6 +21,7 @@
 
 #include "host/process.h"
 #include "host/request.h"
+#include "record/json.h"
 
 namespace qmtest {
 

@@ -170,18 +170,18 @@ TEST_F(Served, EveryGoldenRequestIsAnsweredFromTheCase) {
   ASSERT_TRUE(call(qmtest::golden_request("get parameter stages").write)) << ch_.call_error;
   EXPECT_EQ(qm::host::decode_reply(ch_.mailbox(), qm::kGetParameter, 2), Json({{"value type", 1}, {"value", 5}}));
 
-  const auto& product = responder_->products().at(2);
+  const auto& product = responder_->learned().products.at(2);
   EXPECT_EQ(product.amount, 6.5);
   EXPECT_EQ(product.composition, (std::vector<double>{0.4, 0.6}));
   EXPECT_EQ(product.names[1], "pressure");
   EXPECT_EQ(product.values[1], 96325.0);
-  ASSERT_EQ(responder_->parameter_writes().total(), 4u);
-  const auto& stages = responder_->parameter_writes().first()[1];
+  ASSERT_EQ(responder_->learned().parameter_writes.total(), 4u);
+  const auto& stages = responder_->learned().parameter_writes.first()[1];
   EXPECT_EQ(stages.name, "stages");
   ASSERT_TRUE(stages.before);
   EXPECT_EQ(qm::host::parameter_json(*stages.before), 3);
   EXPECT_EQ(qm::host::parameter_json(stages.after), 5);
-  EXPECT_EQ(responder_->log_messages().first(), (std::vector<std::string>{"flashed", std::string(2030, 'a') + "..."}));
+  EXPECT_EQ(responder_->learned().log_messages.first(), (std::vector<std::string>{"flashed", std::string(2030, 'a') + "..."}));
   EXPECT_EQ(server_->counts().at(4), 4);
 
   auto lines = record_lines();
@@ -235,8 +235,8 @@ TEST_F(Served, WhatTheCaseCannotAnswerIsAClearError) {
     EXPECT_FALSE(call(row.write));
     EXPECT_EQ(ch_.call_error, row.error);
   }
-  EXPECT_TRUE(responder_->products().empty());
-  EXPECT_TRUE(responder_->parameter_writes().empty());
+  EXPECT_TRUE(responder_->learned().products.empty());
+  EXPECT_TRUE(responder_->learned().parameter_writes.empty());
 }
 
 TEST_F(Served, InjectedErrorsAnswerTheirStatusAsManyTimesAsAsked) {
@@ -331,12 +331,12 @@ TEST_F(Served, TheReportLinesAreReadWhileTheRequestIsOutstanding) {
   start(kCase);
   std::ofstream(dir_.path() + "/Report.txt", std::ios::binary) << "Flow: 10\r\n\r\nT: 350 K\r\n";
   ASSERT_TRUE(call([](qm::Mailbox mb) { return qm::request::report(mb, "V-100 results"); }));
-  ASSERT_EQ(responder_->reports().total(), 1u);
-  EXPECT_EQ(responder_->reports().first()[0].text, "V-100 results");
-  EXPECT_EQ(*responder_->reports().first()[0].lines, (std::vector<std::string>{"Flow: 10", "", "T: 350 K"}));
+  ASSERT_EQ(responder_->learned().reports.total(), 1u);
+  EXPECT_EQ(responder_->learned().reports.first()[0].text, "V-100 results");
+  EXPECT_EQ(*responder_->learned().reports.first()[0].lines, (std::vector<std::string>{"Flow: 10", "", "T: 350 K"}));
   std::remove((dir_.path() + "/Report.txt").c_str());
   ASSERT_TRUE(call([](qm::Mailbox mb) { return qm::request::report(mb, "no file"); }));
-  EXPECT_FALSE(responder_->reports().first()[1].lines.has_value());
+  EXPECT_FALSE(responder_->learned().reports.first()[1].lines.has_value());
   auto lines = record_lines();
   EXPECT_EQ(lines[0]["fields"]["report lines"], Json({"Flow: 10", "", "T: 350 K"}));
   EXPECT_TRUE(lines[1]["fields"]["report lines"].is_null());
@@ -411,7 +411,7 @@ TEST_F(Served, StrictModeAnswersTheExpectedRequestsInOrder) {
   EXPECT_EQ(ch_.call_error, "x is hidden");
   ASSERT_TRUE(call([](qm::Mailbox mb) { return qm::request::log_message(mb, "done", qm::LogBound::scilab6); }));
   responder_->finish();
-  EXPECT_TRUE(responder_->failures().empty());
+  EXPECT_TRUE(responder_->learned().failures.empty());
   // One request more than expected.
   EXPECT_FALSE(call(qm::request::number_of_feeds));
   EXPECT_EQ(ch_.call_error, "strict mode: request #5, number of feeds (13) {}, comes after the 4 expected requests");
@@ -429,8 +429,8 @@ TEST_F(Served, StrictModeFailsARequestThatDiffersWithTheDifference) {
             "strict mode: request #3, feed property (1) {\"feed number\":2,\"property name\":\"flow\"}, differs from "
             "expected request 2: 'feed number' is 2, expected 1");
   responder_->finish();
-  ASSERT_EQ(responder_->failures().size(), 3u);
-  EXPECT_EQ(responder_->failures()[2],
+  ASSERT_EQ(responder_->learned().failures.size(), 3u);
+  EXPECT_EQ(responder_->learned().failures[2],
             "strict mode: 3 expected request(s) never came, the first: request 2, feed property (1) "
             "{\"feed number\":1,\"property name\":\"flow\"}");
 }

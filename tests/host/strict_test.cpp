@@ -61,25 +61,25 @@ TEST(Strict, ADifferingRequestIsAnsweredWithEachFieldThatDiffers) {
     const std::string text = a.text;
     EXPECT_EQ(text.substr(text.find(": ", text.find("differs from expected request 1")) + 2), row.difference)
         << text;
-    ASSERT_EQ(responder.failures().size(), 1u);
-    EXPECT_EQ(responder.failures()[0], text);
+    ASSERT_EQ(responder.learned().failures.size(), 1u);
+    EXPECT_EQ(responder.learned().failures[0], text);
   }
 }
 
 // What the run kept of the script's requests, as the summary and the expectations read it.
 Json kept(const qm::host::Responder& r) {
   Json out = Json::object();
-  for (const auto& [number, p] : r.products())
+  for (const auto& [number, p] : r.learned().products)
     out["products"][std::to_string(number)] = {p.amount, p.composition, p.names[0], p.values[0], p.names[1], p.values[1],
                                                p.times};
-  for (const qm::host::ParameterWrite& w : r.parameter_writes().first())
+  for (const qm::host::ParameterWrite& w : r.learned().parameter_writes.first())
     out["parameter writes"].push_back(
         {w.name, w.before ? qm::host::parameter_json(*w.before) : Json("none"), qm::host::parameter_json(w.after)});
-  out["log"] = r.log_messages().first();
-  for (const qm::host::Report& report : r.reports().first()) out["reports"].push_back(report.text);
-  for (const qm::host::Verdict& v : r.verdicts()) out["verdicts"].push_back({v.pass, v.line});
-  out["warnings"] = r.warnings().first();
-  out["failures"] = r.failures();
+  out["log"] = r.learned().log_messages.first();
+  for (const qm::host::Report& report : r.learned().reports.first()) out["reports"].push_back(report.text);
+  for (const qm::host::Verdict& v : r.learned().verdicts) out["verdicts"].push_back({v.pass, v.line});
+  out["warnings"] = r.learned().warnings.first();
+  out["failures"] = r.learned().failures;
   return out;
 }
 
@@ -161,9 +161,9 @@ TEST(Strict, AWriteThatOnlyAStrictEntryAcceptsIsKeptAsWritten) {
   responder.finish();
   EXPECT_EQ(kept(responder)["parameter writes"],
             Json::parse(R"([["tolerance", "none", 1e-6], ["stages", 3, 2.5]])"));
-  ASSERT_EQ(responder.verdicts().size(), 1u);
-  EXPECT_FALSE(responder.verdicts()[0].pass);
-  EXPECT_EQ(responder.verdicts()[0].line, "parameter 'stages' = 2.5, expected 3");
+  ASSERT_EQ(responder.learned().verdicts.size(), 1u);
+  EXPECT_FALSE(responder.learned().verdicts[0].pass);
+  EXPECT_EQ(responder.learned().verdicts[0].line, "parameter 'stages' = 2.5, expected 3");
 }
 
 }  // namespace
