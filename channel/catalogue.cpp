@@ -371,7 +371,9 @@ void write_equilibrium(Writer& w, const Phases& phases, double first, double sec
   w.i32(static_cast<std::int32_t>(phases.count));
   for (std::size_t i = 0; i < phases.count; ++i) w.i32(phases.indices[i]);
   w.reals(RealSpan{phases.values, phases.count});
-  w.reals(phases.compositions);
+  const std::size_t n = phases.count ? phases.compositions.count / phases.count : 0;
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t i = 0; i < phases.count; ++i) w.real(phases.compositions.data[i * n + j]);
   w.real(first);
   w.real(second);
 }

@@ -196,14 +196,14 @@ void write_reals(Writer& w, RealSpan values);                       // codes 7 a
 void write_two_phase(Writer& w, std::int32_t order, RealSpan first, RealSpan second);
 void write_text(Writer& w, std::string_view text);                  // codes 11 and 12
 void write_count(Writer& w, std::int32_t count);                    // codes 13 and 14
-// Codes 15 and 16: k phases, each an index and a value; the k x N composition reals as the reply
-// carries them, column-major (compound j of every phase, then compound j + 1); the state's two
-// scalars.
+// Codes 15 and 16: k phases, each an index, a value and its composition of N reals; the state's
+// two scalars. The reply carries the compositions column-major (compound j of every phase, then
+// compound j + 1): the writer lays them out so.
 struct Phases {
   std::size_t count = 0;                  // k
   const std::int32_t* indices = nullptr;  // k
   const double* values = nullptr;         // k
-  RealSpan compositions;                  // k x N
+  RealSpan compositions;                  // k x N, phase by phase: the N reals of the first, ...
 };
 void write_equilibrium(Writer& w, const Phases& phases, double first, double second);
 void write_real(Writer& w, double value);                           // code 17

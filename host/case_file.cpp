@@ -263,25 +263,22 @@ std::int32_t phase_index(const Node& phase, const Case& c) {
   return static_cast<std::int32_t>(k - c.phases.begin() + 1);
 }
 
-// The phases' indices, values and compositions, the compositions column-major as they are sent.
+// The phases' indices, values and compositions.
 Prepared equilibrium(const Node& v, const Case& c) {
   const std::size_t n = n_of(c);
   std::vector<std::int32_t> indices;
-  std::vector<double> values, rows;  // rows: phase by phase
+  std::vector<double> values, compositions;  // phase by phase
   v["phases"].each_item([&](const Node& p) {
     p.object({"phase", "value", "composition"});
     indices.push_back(phase_index(p["phase"], c));
     values.push_back(p["value"].number());
     std::vector<double> composition = p["composition"].numbers(n, "one per compound");
-    rows.insert(rows.end(), composition.begin(), composition.end());
+    compositions.insert(compositions.end(), composition.begin(), composition.end());
   });
   std::vector<double> state = v["state"].numbers(2, "the two scalars of the equilibrium state");
-  const std::size_t k = indices.size();
-  std::vector<double> compositions(k * n);
-  for (std::size_t i = 0; i < k; ++i)
-    for (std::size_t j = 0; j < n; ++j) compositions[j * k + i] = rows[i * n + j];
   return answer([&](Writer& w) {
-    reply::write_equilibrium(w, {k, indices.data(), values.data(), span(compositions)}, state[0], state[1]);
+    reply::write_equilibrium(w, {indices.size(), indices.data(), values.data(), span(compositions)}, state[0],
+                             state[1]);
   });
 }
 

@@ -242,16 +242,15 @@ void write_equilibrium(Writer& w, const Json& reply) {
   std::vector<std::int32_t> indices;
   for (const Json& p : phases) indices.push_back(integer(p, "phases"));
   std::vector<double> reals = numbers(values, "values");
-  // k x N, column-major: compound j of every phase, then compound j + 1.
   std::size_t width = compositions.empty() ? 0 : compositions[0].size();
   for (const Json& row : compositions)
     if (!row.is_array() || row.size() != width)
       throw ReplyFormError("\"compositions\" must be lists of numbers of one length");
-  std::vector<double> columns;
-  for (std::size_t j = 0; j < width; ++j)
-    for (const Json& row : compositions) columns.push_back(number(row[j], "compositions"));
+  std::vector<double> rows;  // phase by phase
+  for (const Json& row : compositions)
+    for (const Json& x : row) rows.push_back(number(x, "compositions"));
   std::vector<double> scalars = numbers(state, "state");
-  reply::write_equilibrium(w, {indices.size(), indices.data(), reals.data(), span(columns)}, scalars[0], scalars[1]);
+  reply::write_equilibrium(w, {indices.size(), indices.data(), reals.data(), span(rows)}, scalars[0], scalars[1]);
 }
 
 }  // namespace replies

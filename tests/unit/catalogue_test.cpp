@@ -271,7 +271,7 @@ TEST(Replies, ErrorIsStatusThenTextCutToFitAndReadBack) {
 TEST(Replies, WritersLayOutWhatTheReadersRead) {
   const double m[] = {1, 2, 3, 4}, first[] = {0.5, 1.5}, second[] = {2.5, 3.5};
   const std::int32_t indices[] = {3, 1};
-  const double values[] = {0.4, 0.6}, compositions[] = {0.1, 0.9, 0.2, 0.8};
+  const double values[] = {0.4, 0.6}, compositions[] = {0.1, 0.2, 0.9, 0.8};  // phase 3's, then phase 1's
   const std::vector<std::string_view> names = {"water", "", "ethanol"};
   struct Row {
     const char* what;
